@@ -1,10 +1,10 @@
 // The charts' drawing cost: one clear and redraw of a full page on each chart, and the
 // reading pipeline's cost per reading while both charts follow the live page. A frame
 // takes about 33 ms on the line; a reading must cost a small part of that.
-#include "pipelinerig.h"
-#include "testframes.h"
 #include "fakeclock.h"
 #include "fakeserialcomm.h"
+#include "pipelinerig.h"
+#include "testframes.h"
 
 #include "graph/graphchart.h"
 #include "graph/graphform.h"

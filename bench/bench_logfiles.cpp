@@ -25,8 +25,8 @@ GVarMod &fullLog()
     static GVarMod vars;
     if (vars.recordCount == 0)
         while (!vars.isFull())
-            addRecord(vars, QStringLiteral("DC Spannung"), QStringLiteral("12.345"), QStringLiteral("V"),
-                      QStringLiteral("14.05.2012\\07:03:31"), 12.345);
+            addRecord(vars, QStringLiteral("DC Spannung"), QStringLiteral("12.345"),
+                QStringLiteral("V"), QStringLiteral("14.05.2012\\07:03:31"), 12.345);
     return vars;
 }
 
@@ -37,7 +37,8 @@ void BM_writeTextReport(benchmark::State &state)
     QTemporaryDir dir;
     for (auto _ : state) {
         QString error;
-        const QByteArray bytes = textReportBytes(vars, QStringLiteral("Kalvendo Report"), forms, FakeClock().now());
+        const QByteArray bytes
+            = textReportBytes(vars, QStringLiteral("Kalvendo Report"), forms, FakeClock().now());
         benchmark::DoNotOptimize(writeWholeFile(dir.filePath("report.txt"), bytes, &error));
         state.counters["bytes"] = double(bytes.size());
     }

@@ -31,7 +31,8 @@ double cpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    const auto seconds
+        = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -45,8 +46,8 @@ void BM_fullLogPeakMemory(benchmark::State &state)
         form.showForm()->Image1_Click(); // the graph window, live too
         state.counters["rss_before_MB"] = peakMegabytes();
         for (int i = 0; i < ReadingLog::capacity - 1; ++i) {
-            rig.send(meterFrame(1, 2, (i & 1) ? 0x20 : 0, {i / 10000 % 10, i / 1000 % 10, i / 100 % 10,
-                                                         i / 10 % 10, i % 10}));
+            rig.send(meterFrame(1, 2, (i & 1) ? 0x20 : 0,
+                {i / 10000 % 10, i / 1000 % 10, i / 100 % 10, i / 10 % 10, i % 10}));
             if (i % 50 == 0)
                 QCoreApplication::processEvents(); // let the table and the charts paint
         }
@@ -61,8 +62,8 @@ void BM_cpuAtLineRate(benchmark::State &state)
 {
     for (auto _ : state) {
         QProcess simulator;
-        const QString device =
-            startSimulator(simulator, {"--interval", "40", "--wait-open", "--settle", "100"});
+        const QString device
+            = startSimulator(simulator, {"--interval", "40", "--wait-open", "--settle", "100"});
         ProgramRig rig;
         rig.form.MDIForm_Load(device);
         rig.form.showForm()->Image1_Click();

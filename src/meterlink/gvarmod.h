@@ -9,7 +9,7 @@
 // One logged reading.
 struct ReadingRecord {
     std::int32_t nr = 0; // the record's own index in the log
-    double value = 0;    // in the unit of its range, sign applied; the charts plot it
+    double value = 0; // in the unit of its range, sign applied; the charts plot it
     QString funcName;
     QString stamp; // short date, "\", long time
     QString unit;
@@ -29,7 +29,7 @@ class ReadingLog {
 public:
     static constexpr int capacity = 50000;
 
-    ReadingLog() : m_records(capacity + 1) {}
+    ReadingLog() : m_records(capacity + 1) { }
 
     ReadingRecord &operator[](int index) { return m_records[std::size_t(index)]; }
     const ReadingRecord &operator[](int index) const { return m_records[std::size_t(index)]; }

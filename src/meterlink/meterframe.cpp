@@ -16,22 +16,19 @@ struct RangeEntry {
 
 // The range sets; a code missing from a set means "no entry" (the reading keeps
 // the previous range and unit on the readout).
-constexpr RangeEntry kSetV[] = {{0, "5.0000V", "V", 5, 4},
-                                {1, "50.000V", "V", 50, 3},
-                                {2, "500.00V", "V", 500, 2},
-                                {3, "5000.0V", "V", 5000, 1}};
+constexpr RangeEntry kSetV[] = {{0, "5.0000V", "V", 5, 4}, {1, "50.000V", "V", 50, 3},
+    {2, "500.00V", "V", 500, 2}, {3, "5000.0V", "V", 5000, 1}};
 constexpr RangeEntry kSetMilliV[] = {{0, "50.000mV", "mV", 50, 3}, {1, "500.00mV", "mV", 500, 2}};
 // Frequency has no entry for code 2: the meter never reports it.
-constexpr RangeEntry kSetHz[] = {{0, "50.000Hz", "Hz", 50, 3},    {1, "500.00Hz", "Hz", 500, 2},
-                                 {3, "5.0000kHz", "kHz", 5, 4},   {4, "50.000kHz", "kHz", 50, 3},
-                                 {5, "500.00kHz", "kHz", 500, 2}, {6, "5.0000MHz", "MHz", 5, 4},
-                                 {7, "50.000MHz", "MHz", 50, 3}};
-constexpr RangeEntry kSetOhm[] = {{0, "500.00Ohm", "Ohm", 500, 2},  {1, "5.0000kOhm", "kOhm", 5, 4},
-                                  {2, "50.000kOhm", "kOhm", 50, 3}, {3, "500.00kOhm", "kOhm", 500, 2},
-                                  {4, "5.0000MOhm", "MOhm", 5, 4},  {5, "50.000MOhm", "MOhm", 50, 3}};
-constexpr RangeEntry kSetF[] = {{0, "50.00nF", "nF", 50, 2}, {1, "500.0nF", "nF", 500, 1},
-                                {2, "5.000uF", "uF", 5, 3},  {3, "50.00uF", "uF", 50, 2},
-                                {4, "500.0uF", "uF", 500, 1}, {5, "5000uF", "uF", 5000, 0}};
+constexpr RangeEntry kSetHz[] = {{0, "50.000Hz", "Hz", 50, 3}, {1, "500.00Hz", "Hz", 500, 2},
+    {3, "5.0000kHz", "kHz", 5, 4}, {4, "50.000kHz", "kHz", 50, 3}, {5, "500.00kHz", "kHz", 500, 2},
+    {6, "5.0000MHz", "MHz", 5, 4}, {7, "50.000MHz", "MHz", 50, 3}};
+constexpr RangeEntry kSetOhm[] = {{0, "500.00Ohm", "Ohm", 500, 2}, {1, "5.0000kOhm", "kOhm", 5, 4},
+    {2, "50.000kOhm", "kOhm", 50, 3}, {3, "500.00kOhm", "kOhm", 500, 2},
+    {4, "5.0000MOhm", "MOhm", 5, 4}, {5, "50.000MOhm", "MOhm", 50, 3}};
+constexpr RangeEntry kSetF[]
+    = {{0, "50.00nF", "nF", 50, 2}, {1, "500.0nF", "nF", 500, 1}, {2, "5.000uF", "uF", 5, 3},
+        {3, "50.00uF", "uF", 50, 2}, {4, "500.0uF", "uF", 500, 1}, {5, "5000uF", "uF", 5000, 0}};
 constexpr RangeEntry kSetMicroA[] = {{0, "500.00uA", "uA", 500, 2}, {1, "5000.0uA", "uA", 5000, 1}};
 constexpr RangeEntry kSetMilliA[] = {{0, "50.000mA", "mA", 50, 3}, {1, "500.00mA", "mA", 500, 2}};
 constexpr RangeEntry kSetA[] = {{0, "5.0000A", "A", 5, 4}, {1, "50.000A", "A", 50, 3}};
@@ -148,7 +145,7 @@ MeterReading decodeFrame(const MeterFrame &frame)
     // Digit bytes are plain values; bytes above 9 are taken as they are and can
     // push the count past 99999.
     r.count = std::int32_t(frame[3]) * 10000 + std::int32_t(frame[4]) * 1000
-              + std::int32_t(frame[5]) * 100 + std::int32_t(frame[6]) * 10 + std::int32_t(frame[7]);
+        + std::int32_t(frame[5]) * 100 + std::int32_t(frame[6]) * 10 + std::int32_t(frame[7]);
     r.digits = paddedDigits(r.count);
 
     const RangeEntry *range = nullptr;

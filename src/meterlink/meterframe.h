@@ -14,10 +14,10 @@ enum class FunctionIcon { None, Diode, Continuity };
 // One decoded frame. Texts are only meaningful when their "known" flag says so;
 // the numeric fields then carry the documented defaults.
 struct MeterReading {
-    int functionCode = 0;   // byte 1 & 0x1F
-    int rangeCode = 0;      // byte 0 & 0x0F
+    int functionCode = 0; // byte 1 & 0x1F
+    int rangeCode = 0; // byte 0 & 0x0F
     std::int32_t count = 0; // the five digit bytes as one number
-    QString digits;         // count, zero-padded on the left to 5 characters
+    QString digits; // count, zero-padded on the left to 5 characters
 
     bool knownFunction = false;
     QString funcName;
@@ -39,7 +39,7 @@ struct MeterReading {
     FunctionIcon icon = FunctionIcon::None;
 
     QString valueText; // as the display shows it, or ".OL"
-    double value = 0;  // count * factor, sign applied
+    double value = 0; // count * factor, sign applied
 };
 
 // Pure and total: every 8-byte input gives a reading.

@@ -33,8 +33,7 @@ void updateBar(ReadoutState &state, double value, double fullScale)
 } // namespace
 
 ReadingPipeline::ReadingPipeline(SerialComm &comm, GVarMod &vars, ReadoutState &readout,
-                                 RunningExtremes &extremes, const Clock &clock,
-                                 const LocaleForms &forms, const ModalGate &modal)
+    RunningExtremes &extremes, const Clock &clock, const LocaleForms &forms, const ModalGate &modal)
     : m_comm(comm), m_vars(vars), m_readout(readout), m_extremes(extremes), m_clock(clock),
       m_forms(forms), m_modal(modal)
 {
@@ -74,7 +73,8 @@ void ReadingPipeline::MSComm1_OnComm()
     if (bytes.size() < kFrameSize)
         return; // cannot happen with a sound component; never read past the data
     MeterFrame frame;
-    std::copy_n(reinterpret_cast<const std::uint8_t *>(bytes.constData()), kFrameSize, frame.begin());
+    std::copy_n(
+        reinterpret_cast<const std::uint8_t *>(bytes.constData()), kFrameSize, frame.begin());
     qCDebug(lcFrames).noquote() << "frame" << bytes.left(kFrameSize).toHex(' ');
 
     const int n = m_vars.appendRecord();
@@ -137,7 +137,7 @@ void ReadingPipeline::MSComm1_OnComm()
 
     if (r.fullScale != m_barLabelScale) {
         s.barLabels = {plainDecimal(r.fullScale / 4), plainDecimal(r.fullScale / 2),
-                       plainDecimal(r.fullScale / 4 * 3), plainDecimal(r.fullScale)};
+            plainDecimal(r.fullScale / 4 * 3), plainDecimal(r.fullScale)};
         m_barLabelScale = r.fullScale;
     }
     s.negativeShown = r.value < 0;

@@ -19,8 +19,8 @@ struct RunningExtremes;
 class ReadingPipeline {
 public:
     ReadingPipeline(SerialComm &comm, GVarMod &vars, ReadoutState &readout,
-                    RunningExtremes &extremes, const Clock &clock, const LocaleForms &forms,
-                    const ModalGate &modal);
+        RunningExtremes &extremes, const Clock &clock, const LocaleForms &forms,
+        const ModalGate &modal);
 
     void setViews(const PipelineViews &views) { m_views = views; }
 

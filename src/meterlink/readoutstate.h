@@ -24,8 +24,8 @@ struct ReadoutState {
     bool showRel = false;
     FunctionIcon icon = FunctionIcon::None;
     int barLit = 0; // segments 0..barLit-1 lit, of 41
-    std::array<QString, 4> barLabels{QStringLiteral("10"), QStringLiteral("20"),
-                                     QStringLiteral("30"), QStringLiteral("40")};
+    std::array<QString, 4> barLabels{
+        QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"), QStringLiteral("40")};
     bool negativeShown = false;
     QString minText = QStringLiteral("0");
     QString maxText = QStringLiteral("0");

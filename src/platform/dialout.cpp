@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 DialoutState dialoutState(const QString &groupFile, const QString &userName, gid_t primaryGroup,
-                          const QList<gid_t> &processGroups)
+    const QList<gid_t> &processGroups)
 {
     // group:password:gid:member,member
     for (const QString &line : groupFile.split(u'\n')) {
@@ -20,7 +20,8 @@ DialoutState dialoutState(const QString &groupFile, const QString &userName, gid
             continue;
         if (processGroups.contains(gid))
             return DialoutState::Active;
-        const bool member = primaryGroup == gid || fields[3].trimmed().split(u',').contains(userName);
+        const bool member
+            = primaryGroup == gid || fields[3].trimmed().split(u',').contains(userName);
         return member ? DialoutState::JoinedNotLoggedIn : DialoutState::NotMember;
     }
     return DialoutState::NotMember;
@@ -29,7 +30,8 @@ DialoutState dialoutState(const QString &groupFile, const QString &userName, gid
 DialoutState currentDialoutState()
 {
     QFile file(QStringLiteral("/etc/group"));
-    const QString groups = file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    const QString groups
+        = file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
     const passwd *user = ::getpwuid(::getuid());
     const QString name = user ? QString::fromLocal8Bit(user->pw_name) : QString();
     const gid_t primary = user ? user->pw_gid : ::getgid();

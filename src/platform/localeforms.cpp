@@ -3,8 +3,7 @@
 namespace {
 
 // Calls fn(index, length) for each run of one unquoted format letter.
-template <typename Fn>
-void forEachRun(const QString &format, QChar letter, Fn fn)
+template <typename Fn> void forEachRun(const QString &format, QChar letter, Fn fn)
 {
     bool quoted = false;
     for (qsizetype i = 0; i < format.size();) {
@@ -28,8 +27,7 @@ void forEachRun(const QString &format, QChar letter, Fn fn)
 } // namespace
 
 LocaleForms::LocaleForms(const QLocale &locale)
-    : m_locale(locale),
-      m_dateFormat(widenYear(locale.dateFormat(QLocale::ShortFormat))),
+    : m_locale(locale), m_dateFormat(widenYear(locale.dateFormat(QLocale::ShortFormat))),
       m_timeFormat(dropTimeZone(locale.timeFormat(QLocale::LongFormat)))
 {
 }

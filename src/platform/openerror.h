@@ -5,4 +5,5 @@
 #include <QSerialPort>
 
 // What a failed QSerialPort::open means for the user.
-SerialComm::OpenError classifyOpenError(QSerialPort::SerialPortError error, const QString &devicePath);
+SerialComm::OpenError classifyOpenError(
+    QSerialPort::SerialPortError error, const QString &devicePath);

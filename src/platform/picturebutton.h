@@ -8,7 +8,7 @@
 class PictureButton final : public QLabel {
     Q_OBJECT
 public:
-    explicit PictureButton(QWidget *parent = nullptr) : QLabel(parent) {}
+    explicit PictureButton(QWidget *parent = nullptr) : QLabel(parent) { }
 
 signals:
     void clicked();

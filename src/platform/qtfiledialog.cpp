@@ -11,8 +11,9 @@ QString QtFileDialog::qtFilter(const QString &filter)
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         const QString &description = parts[i];
         const QString &pattern = parts[i + 1];
-        entries << (description.contains(pattern) ? description
-                                                  : QStringLiteral("%1 (%2)").arg(description, pattern));
+        entries << (description.contains(pattern)
+                ? description
+                : QStringLiteral("%1 (%2)").arg(description, pattern));
     }
     return entries.join(QStringLiteral(";;"));
 }

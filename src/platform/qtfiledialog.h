@@ -9,7 +9,7 @@ class QWidget;
 // extension is added to a name typed without one.
 class QtFileDialog final : public FileDialog {
 public:
-    QtFileDialog(ModalGate &modal, QWidget *parent = nullptr) : m_modal(modal), m_parent(parent) {}
+    QtFileDialog(ModalGate &modal, QWidget *parent = nullptr) : m_modal(modal), m_parent(parent) { }
     void setParent(QWidget *parent) { m_parent = parent; }
 
     QString askSaveFileName(const QString &title, const QString &filter) override;

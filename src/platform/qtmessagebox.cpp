@@ -6,7 +6,8 @@
 
 namespace {
 
-int run(ModalGate &modal, QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons)
+int run(
+    ModalGate &modal, QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons)
 {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Kalvendo"), text, buttons, parent);
     ModalGate::Scope open(modal);

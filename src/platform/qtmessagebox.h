@@ -8,7 +8,7 @@ class QWidget;
 // QMessageBox under "Kalvendo", without an icon, modal over its parent.
 class QtMessageBox final : public MessageBox {
 public:
-    QtMessageBox(ModalGate &modal, QWidget *parent = nullptr) : m_modal(modal), m_parent(parent) {}
+    QtMessageBox(ModalGate &modal, QWidget *parent = nullptr) : m_modal(modal), m_parent(parent) { }
     void setParent(QWidget *parent) { m_parent = parent; }
 
     bool askYesNo(const QString &text) override;

@@ -4,7 +4,6 @@
 
 #include "meterlink/framelog.h"
 
-
 QtSerialComm::QtSerialComm(QObject *parent) : SerialComm(parent)
 {
     m_monotonic.start();
@@ -70,8 +69,8 @@ bool QtSerialComm::configureLine()
     // A pseudo-terminal forces 8 data bits and no parity by itself and refuses the
     // modem lines; the meter needs neither handshake nor DTR/RTS, so they stay alone.
     return m_port.setBaudRate(QSerialPort::Baud2400) && m_port.setDataBits(QSerialPort::Data8)
-           && m_port.setParity(QSerialPort::NoParity) && m_port.setStopBits(QSerialPort::OneStop)
-           && m_port.setFlowControl(QSerialPort::NoFlowControl);
+        && m_port.setParity(QSerialPort::NoParity) && m_port.setStopBits(QSerialPort::OneStop)
+        && m_port.setFlowControl(QSerialPort::NoFlowControl);
 }
 
 void QtSerialComm::setInBufferCount(int count)
@@ -80,8 +79,8 @@ void QtSerialComm::setInBufferCount(int count)
         return;
     const QByteArray discarded = m_buffer.takeAll();
     if (!discarded.isEmpty())
-        qCDebug(lcFrames).noquote() << "discarded" << discarded.size() << "bytes:"
-                                    << discarded.toHex(' ');
+        qCDebug(lcFrames).noquote()
+            << "discarded" << discarded.size() << "bytes:" << discarded.toHex(' ');
 }
 
 QByteArray QtSerialComm::Input()
@@ -96,8 +95,8 @@ void QtSerialComm::readArrived()
         return;
     const QByteArray stale = m_buffer.append(bytes, m_monotonic.elapsed());
     if (!stale.isEmpty())
-        qCDebug(lcFrames).noquote() << "quiet gap, discarded" << stale.size()
-                                    << "stray bytes:" << stale.toHex(' ');
+        qCDebug(lcFrames).noquote()
+            << "quiet gap, discarded" << stale.size() << "stray bytes:" << stale.toHex(' ');
     if (m_buffer.size() > receiveBufferSize) {
         // Overrun: nobody took the bytes in time. They are useless as frames anyway.
         const QByteArray dropped = m_buffer.takeAll();

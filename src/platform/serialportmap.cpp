@@ -8,7 +8,8 @@ QString SysfsSerialPortMap::bridgePortName() const
     const QDir driver(m_sysRoot + QStringLiteral("/bus/usb-serial/drivers/cp210x"));
     static const QRegularExpression ttyUsb(QStringLiteral("^ttyUSB(\\d+)$"));
     int lowest = -1;
-    for (const QString &entry : driver.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+    for (const QString &entry :
+        driver.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
         const QRegularExpressionMatch m = ttyUsb.match(entry);
         if (!m.hasMatch())
             continue;

@@ -15,7 +15,10 @@ public:
 // "COM(n+1)".
 class SysfsSerialPortMap final : public SerialPortMap {
 public:
-    explicit SysfsSerialPortMap(QString sysRoot = QStringLiteral("/sys")) : m_sysRoot(std::move(sysRoot)) {}
+    explicit SysfsSerialPortMap(QString sysRoot = QStringLiteral("/sys"))
+        : m_sysRoot(std::move(sysRoot))
+    {
+    }
     QString bridgePortName() const override;
 
 private:

@@ -10,9 +10,11 @@ inline QFont uiFont(const QString &family, double pointSize, bool bold = false)
 {
     QFont font;
     if (family == QLatin1String("MS Serif"))
-        font.setFamilies({family, QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+        font.setFamilies(
+            {family, QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
     else
-        font.setFamilies({family, QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+        font.setFamilies(
+            {family, QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;

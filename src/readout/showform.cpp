@@ -34,7 +34,8 @@ void setTextColour(QLabel *l, const QColor &colour)
 // White on black in bold, as the meter's own annunciators.
 QLabel *annunciator(QWidget *parent, QRect geometry, const QString &caption)
 {
-    QLabel *l = label(parent, geometry, uiFont(QStringLiteral("MS Sans Serif"), 9.75, true), caption);
+    QLabel *l
+        = label(parent, geometry, uiFont(QStringLiteral("MS Sans Serif"), 9.75, true), caption);
     l->setAutoFillBackground(true);
     QPalette p = l->palette();
     p.setColor(QPalette::Window, Qt::black);
@@ -90,7 +91,7 @@ void ShowForm::buildReadout()
     Label4 = label(this, {16, 56, 441, 97}, uiFont(QStringLiteral("Arial"), 72));
     Label4->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label5 = label(this, {88, 72, 369, 113}, uiFont(QStringLiteral("Arial"), 48, true),
-                   QStringLiteral("OFFLINE"));
+        QStringLiteral("OFFLINE"));
     setTextColour(Label5, QColor(192, 0, 0));
     Label16 = annunciator(this, {16, 80, 21, 16}, m_state.acdcText);
     Label3 = label(this, {432, 112, 89, 17}, sansBold);
@@ -162,7 +163,7 @@ void ShowForm::drawReadout(const ReadoutState &s)
 
     Label5->setVisible(!s.online);
     for (QWidget *w : {static_cast<QWidget *>(Label4), static_cast<QWidget *>(Label2),
-                       static_cast<QWidget *>(Label3), static_cast<QWidget *>(rangelabel)})
+             static_cast<QWidget *>(Label3), static_cast<QWidget *>(rangelabel)})
         w->setVisible(s.online);
     for (QLabel *l : labelline)
         l->setVisible(s.online);

@@ -37,7 +37,8 @@ class ShowForm final : public QWidget,
                        public GraphWindowLink {
     Q_OBJECT
 public:
-    ShowForm(GVarMod &vars, ReadoutState &state, RunningExtremes &extremes, QWidget *parent = nullptr);
+    ShowForm(
+        GVarMod &vars, ReadoutState &state, RunningExtremes &extremes, QWidget *parent = nullptr);
 
     void Form_Load();
 
@@ -62,7 +63,7 @@ public:
     void Picture1_MouseMove(double x, double y); // cursor readout, in the chart's pixels
 
     // Controls, named as on the form.
-    QLabel *Label2 = nullptr;  // function name
+    QLabel *Label2 = nullptr; // function name
     QLabel *Label18 = nullptr; // AUTO
     QLabel *Label19 = nullptr; // HOLD
     QLabel *Label20 = nullptr; // MAX
@@ -71,10 +72,10 @@ public:
     QLabel *Label23 = nullptr; // REL
     QLabel *Picture7 = nullptr; // diode
     QLabel *Picture8 = nullptr; // continuity
-    QLabel *Label4 = nullptr;  // the reading
-    QLabel *Label5 = nullptr;  // OFFLINE
+    QLabel *Label4 = nullptr; // the reading
+    QLabel *Label5 = nullptr; // OFFLINE
     QLabel *Label16 = nullptr; // DC/AC
-    QLabel *Label3 = nullptr;  // unit
+    QLabel *Label3 = nullptr; // unit
     QLabel *rangelabel = nullptr;
     std::array<QLabel *, 5> labelline{};
     QLabel *Label10 = nullptr;

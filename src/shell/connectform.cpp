@@ -16,7 +16,7 @@ namespace {
 constexpr int kPaleButton = 1;
 constexpr int kGreenButton = 4;
 constexpr int kLinkOff = 1; // red prohibition sign
-constexpr int kLinkOn = 2;  // yellow disc with an arrow
+constexpr int kLinkOn = 2; // yellow disc with an arrow
 
 QString buttonPicture(int index)
 {
@@ -26,7 +26,7 @@ QString buttonPicture(int index)
 } // namespace
 
 ConnectForm::ConnectForm(SerialComm &comm, PortProbe &probe, MessageBox &messages,
-                         LinkStateView &readout, QWidget *parent)
+    LinkStateView &readout, QWidget *parent)
     : QWidget(parent), m_comm(comm), m_probe(probe), m_messages(messages), m_readout(readout)
 {
     setObjectName(QStringLiteral("ConnectForm"));
@@ -111,8 +111,8 @@ void ConnectForm::setButtonPicture(int index)
 
 void ConnectForm::setLinkRow(int index)
 {
-    const QPixmap pixmap = picture(index == kLinkOn ? QStringLiteral("link_on") : QStringLiteral("link_off"),
-                                   {40, 41});
+    const QPixmap pixmap = picture(
+        index == kLinkOn ? QStringLiteral("link_on") : QStringLiteral("link_off"), {40, 41});
     for (QLabel *l : Image3) {
         l->setPixmap(pixmap);
         l->setProperty("pictureIndex", index);
@@ -127,17 +127,17 @@ int ConnectForm::portNumber(const QString &portName)
     return 0;
 }
 
-QString ConnectForm::portErrorText(SerialComm::OpenError error, const QString &device,
-                                   const QString &systemReason)
+QString ConnectForm::portErrorText(
+    SerialComm::OpenError error, const QString &device, const QString &systemReason)
 {
     const DialoutState dialout = error == SerialComm::OpenError::PermissionDenied
-                                     ? currentDialoutState()
-                                     : DialoutState::Active;
+        ? currentDialoutState()
+        : DialoutState::Active;
     return portErrorText(error, device, systemReason, dialout);
 }
 
 QString ConnectForm::portErrorText(SerialComm::OpenError error, const QString &device,
-                                   const QString &systemReason, DialoutState dialout)
+    const QString &systemReason, DialoutState dialout)
 {
     QString reason;
     switch (error) {
@@ -150,15 +150,17 @@ QString ConnectForm::portErrorText(SerialComm::OpenError error, const QString &d
     case SerialComm::OpenError::PermissionDenied:
         switch (dialout) {
         case DialoutState::NotMember:
-            reason = QStringLiteral("Kein Zugriff auf %1. Installieren Sie die udev-Regel für das "
-                                    "Messgerät (70-kalvendo.rules) oder nehmen Sie Ihren Benutzer in die "
-                                    "Gruppe dialout auf und melden Sie sich danach neu an.")
+            reason = QStringLiteral(
+                "Kein Zugriff auf %1. Installieren Sie die udev-Regel für das "
+                "Messgerät (70-kalvendo.rules) oder nehmen Sie Ihren Benutzer in die "
+                "Gruppe dialout auf und melden Sie sich danach neu an.")
                          .arg(device);
             break;
         case DialoutState::JoinedNotLoggedIn:
-            reason = QStringLiteral("Kein Zugriff auf %1. Sie sind schon in der Gruppe dialout, aber "
-                                    "das gilt erst nach einer neuen Anmeldung: Bitte melden Sie sich ab "
-                                    "und wieder an.")
+            reason = QStringLiteral(
+                "Kein Zugriff auf %1. Sie sind schon in der Gruppe dialout, aber "
+                "das gilt erst nach einer neuen Anmeldung: Bitte melden Sie sich ab "
+                "und wieder an.")
                          .arg(device);
             break;
         case DialoutState::Active:
@@ -220,7 +222,8 @@ bool ConnectForm::openAndConnect(const QString &portName, const QString &device,
         }
         failure = {m_comm.openError(), m_comm.errorString()};
     } else if (free) {
-        failure = {SerialComm::OpenError::Other, QStringLiteral("Der Anschluss ist schon geöffnet.")};
+        failure
+            = {SerialComm::OpenError::Other, QStringLiteral("Der Anschluss ist schon geöffnet.")};
     }
     if (!quiet)
         m_messages.tell(portErrorText(failure.error, device, failure.reason));
@@ -285,11 +288,12 @@ void ConnectForm::Timer1_Timer()
     if (m_comm.InBufferCount() > 0) {
         m_comm.setInBufferCount(0);
         if (++m_busyTicks == busyTicksBeforeNotice)
-            m_messages.tell(QStringLiteral("Auf %1 kommen ununterbrochen Daten, ohne die Pausen, die das "
-                                           "Messgerät zwischen zwei Messwerten macht. Kalvendo wartet "
-                                           "weiter auf eine ruhige Leitung. Bitte prüfen Sie, ob an "
-                                           "diesem Anschluss das Messgerät angeschlossen ist.")
-                                .arg(m_comm.devicePath()));
+            m_messages.tell(
+                QStringLiteral("Auf %1 kommen ununterbrochen Daten, ohne die Pausen, die das "
+                               "Messgerät zwischen zwei Messwerten macht. Kalvendo wartet "
+                               "weiter auf eine ruhige Leitung. Bitte prüfen Sie, ob an "
+                               "diesem Anschluss das Messgerät angeschlossen ist.")
+                    .arg(m_comm.devicePath()));
         return;
     }
     m_comm.setRThreshold(8);

@@ -22,7 +22,7 @@ class ConnectForm final : public QWidget {
     Q_OBJECT
 public:
     ConnectForm(SerialComm &comm, PortProbe &probe, MessageBox &messages, LinkStateView &readout,
-                QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
 
     void Form_Load();
 
@@ -41,10 +41,10 @@ public:
 
     static int portNumber(const QString &portName); // 1..16 for "COM1".."COM16", else 0
     // "port error!" with what the user can do about it on a second line.
+    static QString portErrorText(
+        SerialComm::OpenError error, const QString &device, const QString &systemReason);
     static QString portErrorText(SerialComm::OpenError error, const QString &device,
-                                 const QString &systemReason);
-    static QString portErrorText(SerialComm::OpenError error, const QString &device,
-                                 const QString &systemReason, DialoutState dialout);
+        const QString &systemReason, DialoutState dialout);
 
     // After the device went away while open, once a second: is it back? Then connect to
     // it again as a click on the connect button would. Not after the user closed the port.
@@ -74,8 +74,8 @@ private:
     bool openAndConnect(const QString &portName, const QString &device, bool quiet);
 
     QString m_lostPortName; // the port to watch for after a loss, as the box showed it
-    QString m_lostDevice;   // and its device
-    int m_busyTicks = 0;    // resynchronisation ticks in a row that found bytes waiting
+    QString m_lostDevice; // and its device
+    int m_busyTicks = 0; // resynchronisation ticks in a row that found bytes waiting
 
     SerialComm &m_comm;
     PortProbe &m_probe;

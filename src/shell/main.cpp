@@ -15,10 +15,12 @@ namespace {
 // terminal over ssh; the window system is not even looked for then.
 void skipWindowSystemForPrintingOptions(int argc, char *argv[])
 {
-    static constexpr const char *printingOptions[] = {"-h", "--help", "--help-all", "-?", "-v", "--version"};
+    static constexpr const char *printingOptions[]
+        = {"-h", "--help", "--help-all", "-?", "-v", "--version"};
     for (int i = 1; i < argc; ++i) {
         for (const char *option : printingOptions) {
-            if (std::strcmp(argv[i], option) == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            if (std::strcmp(argv[i], option) == 0
+                && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
                 qputenv("QT_QPA_PLATFORM", "offscreen");
                 return;
             }
@@ -31,7 +33,8 @@ void skipWindowSystemForPrintingOptions(int argc, char *argv[])
 void loadGermanTranslations(QApplication &app)
 {
     auto *translator = new QTranslator(&app);
-    if (translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (translator->load(
+            QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(translator);
 }
 
@@ -48,13 +51,14 @@ int Main(int argc, char *argv[])
     loadGermanTranslations(app);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Kalvendo: Datenlogger für ein Handmultimeter"));
+    parser.setApplicationDescription(
+        QStringLiteral("Kalvendo: Datenlogger für ein Handmultimeter"));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption portOption(QStringLiteral("port"),
-                                        QStringLiteral("Öffnet dieses serielle Gerät beim Start, statt die "
-                                                       "USB-Brücke des Messgeräts zu suchen."),
-                                        QStringLiteral("gerät"));
+        QStringLiteral("Öffnet dieses serielle Gerät beim Start, statt die "
+                       "USB-Brücke des Messgeräts zu suchen."),
+        QStringLiteral("gerät"));
     parser.addOption(portOption);
     parser.process(app);
 

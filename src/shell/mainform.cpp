@@ -14,22 +14,22 @@
 #include "table/logfiles.h"
 
 #include <QCloseEvent>
-#include <QLabel>
 #include <QComboBox>
-#include <QTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
+#include <QTimer>
 
 MainForm::MainForm(const Services &services, QWidget *parent)
     : QWidget(parent), m_services(services),
       m_pipeline(services.comm, services.vars, services.readout, extremes, services.clock,
-                 services.forms, services.modal)
+          services.forms, services.modal)
 {
     setObjectName(QStringLiteral("MainForm"));
     // A fixed frame: no maximize box, and a client area the window manager frames.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+        | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(clientSize);
 
     setWindowTitle(QStringLiteral("Kalvendo"));
@@ -43,10 +43,10 @@ MainForm::MainForm(const Services &services, QWidget *parent)
     m_connect = new ConnectForm(services.comm, services.probe, services.messages, *m_show, this);
     const auto startResync = [this] { m_connect->startResync(); };
     m_data = new DataForm(services.vars, services.clock, services.forms, services.dataDialog,
-                          services.messages, services.printer, *m_show, startResync, this);
+        services.messages, services.printer, *m_show, startResync, this);
     m_limit = std::make_unique<LogLimitFlow>(
         LimitFlowPartners{services.vars, services.clock, services.forms, services.messages,
-                          services.mainDialog, *m_data, *m_show, services.comm, startResync});
+            services.mainDialog, *m_data, *m_show, services.comm, startResync});
 
     m_pipeline.setViews({m_data, m_show, m_show, m_show, m_limit.get()});
     connect(&services.comm, &SerialComm::OnComm, this, [this] { m_pipeline.MSComm1_OnComm(); });
@@ -56,8 +56,7 @@ MainForm::MainForm(const Services &services, QWidget *parent)
 void MainForm::printGraphForm(GraphForm *graph)
 {
     const GraphCaptions captions = graphCaptions([graph](int k) { return graph->yLabelCaption(k); },
-                                                 [graph](int i) { return graph->xLabelCaption(i); },
-                                                 m_data->Label1->text());
+        [graph](int i) { return graph->xLabelCaption(i); }, m_data->Label1->text());
     printGraph(m_services.printer, m_services.vars, captions, m_services.messages);
 }
 
@@ -117,8 +116,8 @@ void MainForm::MDIForm_Unload()
     m_connect->reconnectTimer->stop();
     if (m_services.vars.recordCount == 0)
         return;
-    const LogFileServices files{m_services.vars, m_services.clock, m_services.forms,
-                                m_services.messages};
+    const LogFileServices files{
+        m_services.vars, m_services.clock, m_services.forms, m_services.messages};
     // A save that failed loses nothing yet: the question comes again until the log is
     // saved or the user decides against it.
     while (m_services.messages.askYesNo(QStringLiteral("Möchten Sie abspeichern?"))) {

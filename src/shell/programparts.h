@@ -30,15 +30,16 @@ struct ProgramParts {
     SerialPortProbe probe;
     QtPrinter printer;
 
-    explicit ProgramParts(const QLocale &locale = QLocale::system(), QString sysRoot = QStringLiteral("/sys"))
+    explicit ProgramParts(
+        const QLocale &locale = QLocale::system(), QString sysRoot = QStringLiteral("/sys"))
         : forms(locale), portMap(std::move(sysRoot))
     {
     }
 
     Services services()
     {
-        return {vars, readout, comm, mainDialog, dataDialog, messages, clock, forms, portMap, probe, modal,
-                printer};
+        return {vars, readout, comm, mainDialog, dataDialog, messages, clock, forms, portMap, probe,
+            modal, printer};
     }
 
     // The dialogs open over the main window.

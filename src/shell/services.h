@@ -17,9 +17,9 @@ struct ReadoutState;
 struct Services {
     GVarMod &vars;
     ReadoutState &readout;
-    SerialComm &comm;         // MainForm's MSComm1
-    FileDialog &mainDialog;   // MainForm's CommonDialog1
-    FileDialog &dataDialog;   // DataForm's CommonDialog1
+    SerialComm &comm; // MainForm's MSComm1
+    FileDialog &mainDialog; // MainForm's CommonDialog1
+    FileDialog &dataDialog; // DataForm's CommonDialog1
     MessageBox &messages;
     const Clock &clock;
     const LocaleForms &forms;

@@ -32,7 +32,7 @@ QByteArray toCodePage(const QString &text)
 // The report's and the export's callers read the count once: records arriving while the
 // file is written (none can, on the one thread) would not be in it either way.
 SaveResult save(const LogFileServices &services, FileDialog &dialog, const QString &filter,
-                const std::function<QByteArray()> &bytes)
+    const std::function<QByteArray()> &bytes)
 {
     const QString fileName = dialog.askSaveFileName(kSaveTitle, filter);
     if (fileName.isEmpty())
@@ -47,8 +47,8 @@ SaveResult save(const LogFileServices &services, FileDialog &dialog, const QStri
 
 } // namespace
 
-QByteArray textReportBytes(const GVarMod &vars, const QString &title, const LocaleForms &forms,
-                           const QDateTime &now)
+QByteArray textReportBytes(
+    const GVarMod &vars, const QString &title, const LocaleForms &forms, const QDateTime &now)
 {
     const int count = vars.recordCount;
     QString text;

@@ -16,10 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const double expected = double(r.count) * r.factor * (r.negative ? -1 : 1);
     const bool agrees = r.functionCode == (frame[1] & 0x1F) && r.rangeCode == (frame[0] & 0x0F)
-                        && r.digits.size() >= 5 && r.value == expected && std::isfinite(r.value)
-                        && r.fullScale > 0 && r.decimals >= 0 && r.decimals <= 4
-                        && (r.knownFunction || !r.knownRange)
-                        && (r.overload ? r.valueText == QLatin1String(".OL") : !r.valueText.isEmpty());
+        && r.digits.size() >= 5 && r.value == expected && std::isfinite(r.value) && r.fullScale > 0
+        && r.decimals >= 0 && r.decimals <= 4 && (r.knownFunction || !r.knownRange)
+        && (r.overload ? r.valueText == QLatin1String(".OL") : !r.valueText.isEmpty());
     if (!agrees)
         std::abort();
     return 0;

@@ -22,7 +22,7 @@ namespace {
 // Empties the log when it is full, as the limit handling does after a save.
 class ResettingLimit final : public LimitFlow {
 public:
-    explicit ResettingLimit(GVarMod &vars) : m_vars(vars) {}
+    explicit ResettingLimit(GVarMod &vars) : m_vars(vars) { }
     void runLimitFlow() override { m_vars.clearLog(); }
 
 private:

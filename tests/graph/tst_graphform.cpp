@@ -1,7 +1,7 @@
-#include "pipelinerig.h"
-#include "testframes.h"
 #include "fakeclock.h"
 #include "fakeserialcomm.h"
+#include "pipelinerig.h"
+#include "testframes.h"
 
 #include "graph/graphchart.h"
 #include "graph/graphform.h"

@@ -1,6 +1,6 @@
-#include "recordingprinter.h"
 #include "fakedialogs.h"
 #include "logfixture.h"
+#include "recordingprinter.h"
 
 #include "graph/graphprint.h"
 #include "platform/qtprinter.h"

@@ -15,9 +15,9 @@ MeterFrame frameFromHex(const char *hex)
 
 MeterFrame frame(int range, int function, int byte2, std::array<int, 5> digits)
 {
-    return {std::uint8_t(range),     std::uint8_t(function),  std::uint8_t(byte2),
-            std::uint8_t(digits[0]), std::uint8_t(digits[1]), std::uint8_t(digits[2]),
-            std::uint8_t(digits[3]), std::uint8_t(digits[4])};
+    return {std::uint8_t(range), std::uint8_t(function), std::uint8_t(byte2),
+        std::uint8_t(digits[0]), std::uint8_t(digits[1]), std::uint8_t(digits[2]),
+        std::uint8_t(digits[3]), std::uint8_t(digits[4])};
 }
 
 } // namespace
@@ -50,6 +50,7 @@ void TestDecodeFrame::decodes_data()
     QTest::addColumn<double>("value");
 
     // One row per function code, each in one of its ranges, then the corner cases.
+    // clang-format off
     QTest::newRow("0 AC V 500.00V") << "02 00 00 00 01 02 03 04" << "AC Spannung" << "AC" << true << "500.00V" << "V" << 500.0 << 2 << "012.34" << 1234 * 0.01;
     QTest::newRow("1 dBm fixed") << "07 01 00 00 00 00 00 00" << "dBm Messung" << "" << true << "500.00dBm" << "dBm" << 500.0 << 2 << "000.00" << 0.0;
     QTest::newRow("2 DC V zero") << "00 02 00 00 00 00 00 00" << "DC Spannung" << "DC" << true << "5.0000V" << "V" << 5.0 << 4 << "0.0000" << 0.0;
@@ -78,6 +79,7 @@ void TestDecodeFrame::decodes_data()
     QTest::newRow("19 DC A") << "00 13 20 00 01 00 00 00" << "DC Strom" << "DC" << true << "5.0000A" << "A" << 5.0 << 4 << "-0.1000" << -(1000 * 0.0001);
     QTest::newRow("20 AC A") << "01 14 00 00 01 00 00 00" << "AC Strom" << "AC" << true << "50.000A" << "A" << 50.0 << 3 << "01.000" << 1000 * 0.001;
     QTest::newRow("21 DC+AC A range 2 unknown") << "02 15 00 00 00 00 00 09" << "DC+AC Strom" << "DC+AC" << false << "" << "" << 40.0 << 0 << "00009" << 9.0;
+    // clang-format on
 }
 
 void TestDecodeFrame::decodes()
@@ -119,6 +121,7 @@ void TestDecodeFrame::flagsOfByte2_data()
     QTest::addColumn<bool>("hold");
     QTest::addColumn<bool>("overload");
 
+    // clang-format off
     QTest::newRow("all clear: auto") << 0x02 << 0x00 << 0 << true << false << false << false << false;
     QTest::newRow("0x13 max-min manual") << 0x02 << 0x13 << 3 << false << false << false << false << false;
     QTest::newRow("max") << 0x02 << 0x01 << 1 << true << false << false << false << false;
@@ -126,6 +129,7 @@ void TestDecodeFrame::flagsOfByte2_data()
     QTest::newRow("negative") << 0x02 << 0x20 << 0 << true << false << true << false << false;
     QTest::newRow("hold") << 0x42 << 0x00 << 0 << true << false << false << true << false;
     QTest::newRow("hold overload") << 0x62 << 0x00 << 0 << true << false << false << true << true;
+    // clang-format on
 }
 
 void TestDecodeFrame::flagsOfByte2()
@@ -160,17 +164,17 @@ void TestDecodeFrame::rangeSetGaps()
 {
     // function -> range codes that have an entry
     const QList<QPair<QList<int>, QList<int>>> sets = {
-        {{0, 2, 3}, {0, 1, 2, 3}},                 // V
+        {{0, 2, 3}, {0, 1, 2, 3}}, // V
         {{4, 5, 6, 13, 14, 15, 16, 17, 18, 19, 20, 21}, {0, 1}}, // mV, uA, mA, A
-        {{7}, {0, 1, 3, 4, 5, 6, 7}},              // Hz, no code 2
-        {{10, 12}, {0, 1, 2, 3, 4, 5}},            // Ohm, F
+        {{7}, {0, 1, 3, 4, 5, 6, 7}}, // Hz, no code 2
+        {{10, 12}, {0, 1, 2, 3, 4, 5}}, // Ohm, F
     };
     for (const auto &[functions, known] : sets) {
         for (int function : functions) {
             for (int range = 0; range <= 15; ++range) {
                 const MeterReading r = decodeFrame(frame(range, function, 0, {0, 0, 1, 2, 3}));
                 QVERIFY2(r.knownRange == known.contains(range),
-                         qPrintable(QStringLiteral("function %1 range %2").arg(function).arg(range)));
+                    qPrintable(QStringLiteral("function %1 range %2").arg(function).arg(range)));
                 if (!r.knownRange) {
                     QCOMPARE(r.fullScale, 40.0);
                     QCOMPARE(r.factor, 1.0);
@@ -193,9 +197,9 @@ void TestDecodeFrame::icons()
 {
     for (int function = 0; function <= 31; ++function) {
         for (int range : {0, 7, 15}) {
-            const FunctionIcon expected = function == 9    ? FunctionIcon::Diode
-                                          : function == 11 ? FunctionIcon::Continuity
-                                                           : FunctionIcon::None;
+            const FunctionIcon expected = function == 9 ? FunctionIcon::Diode
+                : function == 11                        ? FunctionIcon::Continuity
+                                                        : FunctionIcon::None;
             QCOMPARE(decodeFrame(frame(range, function, 0, {0, 0, 0, 0, 0})).icon, expected);
         }
     }

@@ -1,8 +1,8 @@
-#include "pipelinerig.h"
-#include "testframes.h"
 #include "fakeclock.h"
 #include "fakeserialcomm.h"
+#include "pipelinerig.h"
 #include "recordingviews.h"
+#include "testframes.h"
 
 #include "meterlink/gvarmod.h"
 #include "meterlink/modalgate.h"
@@ -19,8 +19,7 @@ namespace {
 QByteArray duty(int count, bool negative = false)
 {
     return meterFrame(0, 8, negative ? 0x20 : 0,
-                      {count / 10000 % 10, count / 1000 % 10, count / 100 % 10, count / 10 % 10,
-                       count % 10});
+        {count / 10000 % 10, count / 1000 % 10, count / 100 % 10, count / 10 % 10, count % 10});
 }
 
 class CountingLimit final : public LimitFlow {
@@ -45,10 +44,7 @@ struct Rig : PipelineRig {
     RecordingGraphLink graph;
     CountingLimit limit;
 
-    Rig()
-    {
-        pipeline.setViews({&table, &readoutView, &chart, &graph, &limit});
-    }
+    Rig() { pipeline.setViews({&table, &readoutView, &chart, &graph, &limit}); }
 };
 
 } // namespace
@@ -138,8 +134,8 @@ void TestReadingPipeline::firstReadingOfRun()
 
     QCOMPARE(rig.vars.pageFirst, 1);
     QCOMPARE(rig.vars.pagePoints, 1);
-    QCOMPARE(rig.log.calls, (QStringList{"count 1", "row 1", "readout", "chart relabel 1",
-                                         "chart redraw"}));
+    QCOMPARE(rig.log.calls,
+        (QStringList{"count 1", "row 1", "readout", "chart relabel 1", "chart redraw"}));
 }
 
 void TestReadingPipeline::strayBytesBeforeAPauseAreDropped()
@@ -229,8 +225,8 @@ void TestReadingPipeline::extremeOfExactly50000IsARealValue()
 void TestReadingPipeline::overloadBecomesExtremeText()
 {
     Rig rig;
-    rig.send(meterFrame(1, 2, 0, {0, 1, 0, 0, 0}));       // 1.000 V
-    rig.send(meterFrame(1, 0x22, 0, {0, 5, 0, 0, 0}));    // overload, value 5
+    rig.send(meterFrame(1, 2, 0, {0, 1, 0, 0, 0})); // 1.000 V
+    rig.send(meterFrame(1, 0x22, 0, {0, 5, 0, 0, 0})); // overload, value 5
     QCOMPARE(rig.readout.valueText, QStringLiteral(".OL"));
     QCOMPARE(rig.readout.maxText, QStringLiteral(".OL"));
     QCOMPARE(rig.vars.log[2].valueText, QStringLiteral(".OL"));
@@ -295,7 +291,7 @@ void TestReadingPipeline::graphWindowFollowsWhenOpen()
         rig.send(microfarads(i));
     QCOMPARE(rig.vars.pageFirst, 101);
     QCOMPARE(rig.log.calls.mid(rig.log.calls.size() - 4),
-             (QStringList{"chart relabel 101", "chart redraw", "graph relabel 101", "graph redraw"}));
+        (QStringList{"chart relabel 101", "chart redraw", "graph relabel 101", "graph redraw"}));
 }
 
 void TestReadingPipeline::modalDialogBlocksLogging()
@@ -316,15 +312,14 @@ void TestReadingPipeline::limitRunsAfterTheLastRecordIsDrawn()
 {
     Rig rig;
     rig.vars.recordCount = ReadingLog::capacity - 1;
-    rig.limit.onRun = [&] {
-        rig.log.calls << QStringLiteral("limit at %1").arg(rig.vars.recordCount);
-    };
+    rig.limit.onRun
+        = [&] { rig.log.calls << QStringLiteral("limit at %1").arg(rig.vars.recordCount); };
     rig.send(microfarads(9));
     QCOMPARE(rig.limit.runs, 1);
     QCOMPARE(rig.vars.log[50000].valueText, QStringLiteral("00009"));
     QCOMPARE(rig.log.calls,
-             (QStringList{"count 50000", "row 50000", "readout", "chart relabel 49901",
-                          "chart redraw", "limit at 50000"}));
+        (QStringList{"count 50000", "row 50000", "readout", "chart relabel 49901", "chart redraw",
+            "limit at 50000"}));
     // A full log drops frames without asking again.
     rig.send(microfarads(10));
     QCOMPARE(rig.limit.runs, 1);

@@ -77,7 +77,7 @@ void TestCupsPrint::tableAndGraphThroughTheDefaultPrinter()
     GVarMod vars;
     for (int i = 0; i < 37; ++i)
         addRecord(vars, QStringLiteral("DC Spannung"), QStringLiteral("1.234"), QStringLiteral("V"),
-                  QStringLiteral("14.05.2012\\07:03:31"), 1.234 * i);
+            QStringLiteral("14.05.2012\\07:03:31"), 1.234 * i);
     vars.followLive();
     const LocaleForms forms(QLocale(QLocale::German, QLocale::Germany));
     FakeClock clock;

@@ -18,8 +18,7 @@
 namespace {
 
 // Runs check on the modal dialog once it is up, from inside its event loop.
-template <typename Dialog>
-void whenOpen(std::function<void(Dialog *)> check)
+template <typename Dialog> void whenOpen(std::function<void(Dialog *)> check)
 {
     QTimer::singleShot(0, [check] {
         auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
@@ -46,7 +45,8 @@ private slots:
 void TestDialogs::initTestCase()
 {
     auto *translator = new QTranslator(this);
-    QVERIFY(translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QVERIFY(translator->load(
+        QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
     QApplication::installTranslator(translator);
 }
 
@@ -86,7 +86,9 @@ void TestDialogs::saveDialogAsksNothingAndRemembers()
         d->selectFile(name);
         QMetaObject::invokeMethod(d, "accept");
     });
-    QCOMPARE(dialog.askSaveFileName(QStringLiteral("Save"), QStringLiteral("text files (*.txt)|*.txt")), name);
+    QCOMPARE(
+        dialog.askSaveFileName(QStringLiteral("Save"), QStringLiteral("text files (*.txt)|*.txt")),
+        name);
 
     // The next time the dialog offers the name chosen last; cancel gives an empty name.
     QString offered;
@@ -94,7 +96,9 @@ void TestDialogs::saveDialogAsksNothingAndRemembers()
         offered = d->selectedFiles().value(0);
         d->reject();
     });
-    QCOMPARE(dialog.askSaveFileName(QStringLiteral("Save"), QStringLiteral("xls files (*.xls)|*.xls")), QString());
+    QCOMPARE(
+        dialog.askSaveFileName(QStringLiteral("Save"), QStringLiteral("xls files (*.xls)|*.xls")),
+        QString());
     QCOMPARE(offered, name);
     QVERIFY(!modal.isOpen());
 }
@@ -103,10 +107,14 @@ void TestDialogs::filterFromDescriptionAndPattern_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("qt");
-    QTest::newRow("text") << "text files (*.txt)|*.txt" << "text files (*.txt)";
-    QTest::newRow("xls") << "xls files (*.xls)|*.xls" << "xls files (*.xls)";
-    QTest::newRow("pattern not in the description") << "Berichte|*.txt" << "Berichte (*.txt)";
-    QTest::newRow("two entries") << "a (*.a)|*.a|b|*.b" << "a (*.a);;b (*.b)";
+    QTest::newRow("text") << "text files (*.txt)|*.txt"
+                          << "text files (*.txt)";
+    QTest::newRow("xls") << "xls files (*.xls)|*.xls"
+                         << "xls files (*.xls)";
+    QTest::newRow("pattern not in the description") << "Berichte|*.txt"
+                                                    << "Berichte (*.txt)";
+    QTest::newRow("two entries") << "a (*.a)|*.a|b|*.b"
+                                 << "a (*.a);;b (*.b)";
 }
 
 void TestDialogs::filterFromDescriptionAndPattern()

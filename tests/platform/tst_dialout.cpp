@@ -15,11 +15,13 @@ void TestDialout::membership_data()
     QTest::addColumn<QList<gid_t>>("processGroups");
     QTest::addColumn<int>("state");
     const QString joined = "root:x:0:\ndialout:x:20:anna,bert\nusers:x:100:\n";
+    // clang-format off
     QTest::newRow("not a member") << "dialout:x:20:bert\n" << QList<gid_t>{100} << int(DialoutState::NotMember);
     QTest::newRow("joined, old groups") << joined << QList<gid_t>{100} << int(DialoutState::JoinedNotLoggedIn);
     QTest::newRow("joined and logged in") << joined << QList<gid_t>{100, 20} << int(DialoutState::Active);
     QTest::newRow("no such group") << "users:x:100:anna\n" << QList<gid_t>{100} << int(DialoutState::NotMember);
     QTest::newRow("primary group") << "dialout:x:20:\n" << QList<gid_t>{100} << int(DialoutState::JoinedNotLoggedIn);
+    // clang-format on
 }
 
 void TestDialout::membership()

@@ -27,12 +27,24 @@ void TestLocaleForms::formatRewrites_data()
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("year");
     QTest::addColumn<QString>("zone");
-    QTest::newRow("german") << "dd.MM.yy" << "dd.MM.yyyy" << "dd.MM.yy";
-    QTest::newRow("four digits stay") << "yyyy-MM-dd" << "yyyy-MM-dd" << "yyyy-MM-dd";
-    QTest::newRow("us") << "M/d/yy" << "M/d/yyyy" << "M/d/yy";
-    QTest::newRow("time zone") << "HH:mm:ss t" << "HH:mm:ss t" << "HH:mm:ss";
-    QTest::newRow("quoted t stays") << "HH 'Uhr' t" << "HH 'Uhr' t" << "HH 'Uhr'";
-    QTest::newRow("am pm then zone") << "h:mm:ss AP t" << "h:mm:ss AP t" << "h:mm:ss AP";
+    QTest::newRow("german") << "dd.MM.yy"
+                            << "dd.MM.yyyy"
+                            << "dd.MM.yy";
+    QTest::newRow("four digits stay") << "yyyy-MM-dd"
+                                      << "yyyy-MM-dd"
+                                      << "yyyy-MM-dd";
+    QTest::newRow("us") << "M/d/yy"
+                        << "M/d/yyyy"
+                        << "M/d/yy";
+    QTest::newRow("time zone") << "HH:mm:ss t"
+                               << "HH:mm:ss t"
+                               << "HH:mm:ss";
+    QTest::newRow("quoted t stays") << "HH 'Uhr' t"
+                                    << "HH 'Uhr' t"
+                                    << "HH 'Uhr'";
+    QTest::newRow("am pm then zone") << "h:mm:ss AP t"
+                                     << "h:mm:ss AP t"
+                                     << "h:mm:ss AP";
 }
 
 void TestLocaleForms::formatRewrites()

@@ -16,12 +16,14 @@ void TestSerialPortMap::bridgeLookup_data()
     QTest::addColumn<QStringList>("cp210x");
     QTest::addColumn<QStringList>("otherDriver");
     QTest::addColumn<QString>("expected");
+    // clang-format off
     QTest::newRow("none") << QStringList{} << QStringList{"ttyUSB0"} << "";
     QTest::newRow("ttyUSB0 is COM1") << QStringList{"ttyUSB0"} << QStringList{} << "COM1";
     QTest::newRow("first of two") << QStringList{"ttyUSB7", "ttyUSB3"} << QStringList{"ttyUSB0"} << "COM4";
     QTest::newRow("ttyUSB15 is COM16") << QStringList{"ttyUSB15"} << QStringList{} << "COM16";
     QTest::newRow("beyond COM16: the device") << QStringList{"ttyUSB16"} << QStringList{} << "/dev/ttyUSB16";
     QTest::newRow("other entries ignored") << QStringList{"bind", "module", "ttyUSBx"} << QStringList{} << "";
+    // clang-format on
 }
 
 void TestSerialPortMap::bridgeLookup()

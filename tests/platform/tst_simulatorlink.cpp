@@ -62,8 +62,8 @@ void TestSimulatorLink::simulatorFramesAreLoggedInOrder()
     QProcess simulator;
     simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     simulator.start(QStringLiteral(KALVENDO_METERSIM),
-                    {"--script", script.fileName(), "--record", dir.filePath("sent.txt"), "--interval",
-                     "60", "--wait-open", "--settle", "200"});
+        {"--script", script.fileName(), "--record", dir.filePath("sent.txt"), "--interval", "60",
+            "--wait-open", "--settle", "200"});
     QVERIFY(simulator.waitForReadyRead(5000));
     const QString device = QString::fromLocal8Bit(simulator.readLine()).trimmed();
 

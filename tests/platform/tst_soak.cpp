@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-
 namespace {
 
 QList<QByteArray> readLines(const QString &path)
@@ -42,8 +41,8 @@ private slots:
 void TestSoak::everyWholeFrameIsLogged()
 {
     const int frames = qEnvironmentVariableIsSet("KALVENDO_SOAK_FRAMES")
-                           ? qEnvironmentVariableIntValue("KALVENDO_SOAK_FRAMES")
-                           : 1200;
+        ? qEnvironmentVariableIntValue("KALVENDO_SOAK_FRAMES")
+        : 1200;
     QTemporaryDir dir;
     QFile script(dir.filePath("soak.sim"));
     QVERIFY(script.open(QIODevice::WriteOnly));
@@ -52,8 +51,9 @@ void TestSoak::everyWholeFrameIsLogged()
     const QString sentPath = dir.filePath("sent.txt");
 
     QProcess simulator;
-    const QString device = startSimulator(simulator, {"--script", script.fileName(), "--record", sentPath,
-                                                      "--no-line-time", "--wait-open", "--settle", "200"});
+    const QString device = startSimulator(simulator,
+        {"--script", script.fileName(), "--record", sentPath, "--no-line-time", "--wait-open",
+            "--settle", "200"});
     QVERIFY(!device.isEmpty());
 
     ProgramRig rig;
@@ -71,8 +71,8 @@ void TestSoak::everyWholeFrameIsLogged()
         QVERIFY(simulator.waitForFinished(5000));
     const QList<QByteArray> sent = readLines(sentPath);
     qInfo("%d frames scripted, %lld whole frames sent, %d logged, %d lost, in %.1f s", frames,
-          qlonglong(sent.size()), vars.recordCount, int(sent.size()) - vars.recordCount,
-          double(elapsed.elapsed()) / 1000.0);
+        qlonglong(sent.size()), vars.recordCount, int(sent.size()) - vars.recordCount,
+        double(elapsed.elapsed()) / 1000.0);
     QList<QByteArray> logged = sent;
     if (sent.size() >= ReadingLog::capacity) {
         // The limit handling ran once after the 50000th frame and saved the report.

@@ -16,8 +16,10 @@ void TestCommandLine::printingOptionsNeedNoDisplay_data()
 {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("version") << "--version" << "kalvendo " KALVENDO_VERSION;
-    QTest::newRow("help") << "--help" << "--port <gerät>";
+    QTest::newRow("version") << "--version"
+                             << "kalvendo " KALVENDO_VERSION;
+    QTest::newRow("help") << "--help"
+                          << "--port <gerät>";
 }
 
 void TestCommandLine::printingOptionsNeedNoDisplay()

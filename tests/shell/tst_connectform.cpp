@@ -296,8 +296,8 @@ void TestConnectForm::permissionAdvice_data()
     QTest::addColumn<int>("state");
     QTest::addColumn<QString>("advice");
     QTest::newRow("not in the group") << int(DialoutState::NotMember) << "udev-Regel";
-    QTest::newRow("joined, not logged in again") << int(DialoutState::JoinedNotLoggedIn)
-                                                 << "erst nach einer neuen Anmeldung";
+    QTest::newRow("joined, not logged in again")
+        << int(DialoutState::JoinedNotLoggedIn) << "erst nach einer neuen Anmeldung";
     QTest::newRow("in the group") << int(DialoutState::Active) << "Permission denied";
 }
 
@@ -305,8 +305,8 @@ void TestConnectForm::permissionAdvice()
 {
     QFETCH(int, state);
     QFETCH(QString, advice);
-    const QString text = ConnectForm::portErrorText(SerialComm::OpenError::PermissionDenied, "/dev/ttyUSB0",
-                                                    "Permission denied", DialoutState(state));
+    const QString text = ConnectForm::portErrorText(SerialComm::OpenError::PermissionDenied,
+        "/dev/ttyUSB0", "Permission denied", DialoutState(state));
     QVERIFY(text.startsWith("port error!\nKein Zugriff auf /dev/ttyUSB0"));
     QVERIFY2(text.contains(advice), qPrintable(text));
 }

@@ -22,8 +22,8 @@ void TestFullLog::limitAfterTheLastFrame()
 {
     constexpr int kExtra = 30; // frames after the limit's reset
     std::string error;
-    const std::vector<metersim::Step> steps =
-        metersim::parseScript(soakScript(ReadingLog::capacity + kExtra).toStdString(), &error);
+    const std::vector<metersim::Step> steps
+        = metersim::parseScript(soakScript(ReadingLog::capacity + kExtra).toStdString(), &error);
     QVERIFY2(error.empty(), error.c_str());
 
     QTemporaryDir dir;
@@ -46,8 +46,8 @@ void TestFullLog::limitAfterTheLastFrame()
             strip->Timer1_Timer();
         const int questionsBefore = int(rig.messages.asked.size());
         rig.comm.deliver(QByteArrayView(reinterpret_cast<const char *>(step.bytes.data()),
-                                        qsizetype(step.bytes.size())),
-                         now);
+                             qsizetype(step.bytes.size())),
+            now);
         if (step.wholeFrames == 1) {
             MeterFrame f;
             std::copy_n(step.bytes.begin(), 8, f.begin());

@@ -49,9 +49,12 @@ void TestMainForm::startUp_data()
     QTest::addColumn<QString>("bridge");
     QTest::addColumn<QString>("device");
     QTest::addColumn<int>("commPort");
-    QTest::newRow("COM4") << "COM4" << "/dev/ttyUSB3" << 4;
-    QTest::newRow("COM12") << "COM12" << "/dev/ttyUSB11" << 12;
-    QTest::newRow("no COM name: the device itself") << "/dev/ttyUSB17" << "/dev/ttyUSB17" << 3;
+    QTest::newRow("COM4") << "COM4"
+                          << "/dev/ttyUSB3" << 4;
+    QTest::newRow("COM12") << "COM12"
+                           << "/dev/ttyUSB11" << 12;
+    QTest::newRow("no COM name: the device itself") << "/dev/ttyUSB17"
+                                                    << "/dev/ttyUSB17" << 3;
 }
 
 void TestMainForm::startUp()

@@ -23,13 +23,12 @@ private slots:
     void deviceAtTenTimesTheRate();
 };
 
-
 void TestProgramLink::connectReadHangUp()
 {
     // The demo's first frames are a DC voltage sine on the 50.000V range.
     QProcess simulator;
-    const QString device =
-        startSimulator(simulator, {"--count", "12", "--interval", "60", "--wait-open", "--settle", "200"});
+    const QString device = startSimulator(
+        simulator, {"--count", "12", "--interval", "60", "--wait-open", "--settle", "200"});
     QVERIFY(!device.isEmpty());
     ProgramRig rig;
     GVarMod &vars = rig.vars;
@@ -68,8 +67,8 @@ void TestProgramLink::reconnectsWhenTheDeviceComesBack()
     // plugged in again; each simulator run makes the name anew.
     QTemporaryDir dir;
     const QString link = dir.filePath("meter");
-    const QStringList arguments{"--count", "6", "--interval", "60", "--wait-open", "--settle", "200",
-                                "--link", link};
+    const QStringList arguments{
+        "--count", "6", "--interval", "60", "--wait-open", "--settle", "200", "--link", link};
     QProcess first;
     QVERIFY(!startSimulator(first, arguments).isEmpty());
 
@@ -98,7 +97,8 @@ void TestProgramLink::reconnectsWhenTheDeviceComesBack()
 void TestProgramLink::twoWindowsContendForOnePort()
 {
     QProcess simulator;
-    const QString device = startSimulator(simulator, {"--count", "20", "--interval", "60", "--wait-open"});
+    const QString device
+        = startSimulator(simulator, {"--count", "20", "--interval", "60", "--wait-open"});
     QVERIFY(!device.isEmpty());
     ProgramRig first;
     ProgramRig second;
@@ -109,7 +109,8 @@ void TestProgramLink::twoWindowsContendForOnePort()
     second.connectTo(device);
     QVERIFY(!second.comm.PortOpen());
     QCOMPARE(second.messages.asked.size(), 1);
-    QVERIFY2(second.messages.asked.first().startsWith("port error!\n"), qPrintable(second.messages.asked.first()));
+    QVERIFY2(second.messages.asked.first().startsWith("port error!\n"),
+        qPrintable(second.messages.asked.first()));
     QVERIFY(second.messages.asked.first().contains("anderen Programm"));
     QTRY_VERIFY_WITH_TIMEOUT(first.vars.recordCount >= 2, 5000);
     QCOMPARE(second.vars.recordCount, 0);
@@ -123,8 +124,9 @@ void TestProgramLink::deviceAtTenTimesTheRate()
     // still told apart by their pauses; whatever is taken must be a whole frame.
     QTemporaryDir dir;
     QProcess simulator;
-    const QString device = startSimulator(simulator, {"--count", "300", "--speed", "10", "--wait-open",
-                                                      "--settle", "2000", "--record", dir.filePath("sent.txt")});
+    const QString device = startSimulator(simulator,
+        {"--count", "300", "--speed", "10", "--wait-open", "--settle", "2000", "--record",
+            dir.filePath("sent.txt")});
     QVERIFY(!device.isEmpty());
     ProgramRig program;
     program.form.MDIForm_Load();
@@ -135,7 +137,8 @@ void TestProgramLink::deviceAtTenTimesTheRate()
     QFile sentFile(dir.filePath("sent.txt"));
     QVERIFY(sentFile.open(QIODevice::ReadOnly));
     const QList<QByteArray> sent = sentFile.readAll().trimmed().split('\n');
-    qInfo("10x rate: %lld frames sent, %d logged", qlonglong(sent.size()), program.vars.recordCount);
+    qInfo(
+        "10x rate: %lld frames sent, %d logged", qlonglong(sent.size()), program.vars.recordCount);
     QVERIFY(program.vars.recordCount >= sent.size() * 9 / 10);
     // Every logged reading is one of the frames sent, in order: nothing misaligned.
     qsizetype at = 0;
@@ -148,7 +151,8 @@ void TestProgramLink::deviceAtTenTimesTheRate()
             std::copy_n(reinterpret_cast<const std::uint8_t *>(bytes.constData()), 8, f.begin());
             found = decodeFrame(f).valueText == text;
         }
-        QVERIFY2(found, qPrintable(QStringLiteral("reading %1 (%2) was never sent").arg(i).arg(text)));
+        QVERIFY2(
+            found, qPrintable(QStringLiteral("reading %1 (%2) was never sent").arg(i).arg(text)));
     }
 }
 

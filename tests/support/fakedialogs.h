@@ -29,7 +29,7 @@ public:
 class FakeMessageBox final : public MessageBox {
 public:
     QList<bool> answers; // for askYesNo, from the front; No when empty
-    QStringList asked;   // every text shown, questions and notices alike
+    QStringList asked; // every text shown, questions and notices alike
     std::function<void()> whileOpen;
 
     bool askYesNo(const QString &text) override

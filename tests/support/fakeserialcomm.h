@@ -21,7 +21,11 @@ public:
     QHash<QString, OpenError> refusals;
     QStringList opened; // every device path opened, in order
 
-    void setCommPort(int port) override { m_commPort = port; m_devicePath.clear(); }
+    void setCommPort(int port) override
+    {
+        m_commPort = port;
+        m_devicePath.clear();
+    }
     int CommPort() const override { return m_commPort; }
     void setDevicePath(const QString &path) override { m_devicePath = path; }
     QString devicePath() const override

@@ -4,7 +4,7 @@
 
 // Puts one record into the log as the pipeline would.
 inline void addRecord(GVarMod &vars, const QString &funcName, const QString &valueText,
-                      const QString &unit, const QString &stamp, double value = 0)
+    const QString &unit, const QString &stamp, double value = 0)
 {
     const int n = vars.appendRecord();
     ReadingRecord &r = vars.log[n];

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "testframes.h"
 #include "fakeclock.h"
 #include "fakedialogs.h"
 #include "fakeplatform.h"
 #include "fakeserialcomm.h"
 #include "recordingprinter.h"
+#include "testframes.h"
 
 #include "meterlink/gvarmod.h"
 #include "meterlink/modalgate.h"
@@ -34,7 +34,8 @@ struct MainRig {
 
     Services services()
     {
-        return {vars, readout, comm, mainDialog, dataDialog, messages, clock, forms, portMap, probe, modal, printer};
+        return {vars, readout, comm, mainDialog, dataDialog, messages, clock, forms, portMap, probe,
+            modal, printer};
     }
 
     MainForm &load(const QString &startPort = {})
@@ -52,4 +53,3 @@ struct MainRig {
         comm.deliver(bytes, now);
     }
 };
-

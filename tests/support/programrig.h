@@ -31,8 +31,8 @@ struct ProgramRig {
     FakePortMap portMap;
     SerialPortProbe probe;
     RecordingPrinter printer;
-    MainForm form{{vars, readout, comm, mainDialog, dataDialog, messages, clock, forms, portMap, probe,
-                   modal, printer}};
+    MainForm form{{vars, readout, comm, mainDialog, dataDialog, messages, clock, forms, portMap,
+        probe, modal, printer}};
 
     ProgramRig() { form.show(); }
 

@@ -14,7 +14,7 @@ struct CallLog {
 
 class RecordingTable final : public ReadingTableView {
 public:
-    explicit RecordingTable(CallLog &log) : m_log(log) {}
+    explicit RecordingTable(CallLog &log) : m_log(log) { }
     struct Row {
         QString cells[5];
     };
@@ -44,7 +44,7 @@ private:
 
 class RecordingReadout final : public ReadoutView {
 public:
-    explicit RecordingReadout(CallLog &log) : m_log(log) {}
+    explicit RecordingReadout(CallLog &log) : m_log(log) { }
     int draws = 0;
     void drawReadout(const ReadoutState &) override
     {
@@ -58,7 +58,7 @@ private:
 
 class RecordingChart final : public ChartView {
 public:
-    RecordingChart(CallLog &log, QString name) : m_log(log), m_name(std::move(name)) {}
+    RecordingChart(CallLog &log, QString name) : m_log(log), m_name(std::move(name)) { }
     int lastRelabel = -1;
     int redraws = 0;
     void relabelX(int pageFirst) override

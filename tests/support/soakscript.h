@@ -12,8 +12,10 @@
 inline QByteArray soakScript(int frames)
 {
     std::mt19937 random(20120514);
-    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
-    const auto fixed3 = [&](int lo, int hi) { return QByteArray::number(pick(lo, hi) / 1000.0, 'f', 3); };
+    const auto pick
+        = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    const auto fixed3
+        = [&](int lo, int hi) { return QByteArray::number(pick(lo, hi) / 1000.0, 'f', 3); };
     QByteArray script;
     for (int i = 0; i < frames; ++i) {
         switch (i % 4) {
@@ -24,7 +26,8 @@ inline QByteArray soakScript(int frames)
             script += "reading func=10 range=2 value=" + fixed3(0, 49999);
             break;
         case 2:
-            script += "reading func=7 range=4 value=" + fixed3(0, 49999) + (pick(0, 9) == 0 ? " ol" : "");
+            script += "reading func=7 range=4 value=" + fixed3(0, 49999)
+                + (pick(0, 9) == 0 ? " ol" : "");
             break;
         default:
             script += "reading func=12 range=5 value=" + QByteArray::number(pick(0, 4999));
@@ -58,8 +61,8 @@ inline QByteArray expectedReport(const QList<MeterFrame> &frames)
     QByteArray bytes = "Kalvendo Report14.05.201207:03:31\r\n\r\n";
     for (int i = 0; i < frames.size(); ++i) {
         const MeterReading r = decodeFrame(frames[i]);
-        bytes += " " + QByteArray::number(i + 1) + " " + r.funcName.toLatin1() + r.valueText.toLatin1()
-                 + r.unit.toLatin1() + "14.05.2012\\07:03:31\r\n";
+        bytes += " " + QByteArray::number(i + 1) + " " + r.funcName.toLatin1()
+            + r.valueText.toLatin1() + r.unit.toLatin1() + "14.05.2012\\07:03:31\r\n";
     }
     return bytes;
 }

@@ -17,6 +17,6 @@ inline QByteArray meterFrame(int range, int function, int byte2, std::array<int,
 // A reading on the 5000uF range, where the factor is 1: the count is the value.
 inline QByteArray microfarads(int count)
 {
-    return meterFrame(5, 12, 0, {count / 10000 % 10, count / 1000 % 10, count / 100 % 10, count / 10 % 10,
-                                 count % 10});
+    return meterFrame(5, 12, 0,
+        {count / 10000 % 10, count / 1000 % 10, count / 100 % 10, count / 10 % 10, count % 10});
 }

@@ -1,10 +1,10 @@
-#include "pipelinerig.h"
-#include "testframes.h"
 #include "fakeclock.h"
 #include "fakedialogs.h"
 #include "fakeserialcomm.h"
+#include "pipelinerig.h"
 #include "recordingprinter.h"
 #include "recordingviews.h"
+#include "testframes.h"
 
 #include "meterlink/gvarmod.h"
 #include "meterlink/limitflow.h"

@@ -128,19 +128,20 @@ void TestSimScript::frameHexRoundTrip()
 
 void TestSimScript::parseScriptSteps()
 {
-    const char *script = "# a comment\n"
-                         "\n"
-                         "reading func=2 range=1 value=-12.345   # whole\n"
-                         "noise 3\n"
-                         "reading func=2 range=1 value=1         # the noise before the pause is dropped\n"
-                         "raw 00 22 20 01 02 03 04 05 pause=10   # pause raised to 40 ms\n"
-                         "double\n"
-                         "burst 2 pause=0\n"
-                         "reading func=2 range=1 value=2         # follows the burst at once\n"
-                         "pause 100\n"
-                         "unknown func=22 range=0 count=7\n"
-                         "partial 5\n"
-                         "hangup\n";
+    const char *script
+        = "# a comment\n"
+          "\n"
+          "reading func=2 range=1 value=-12.345   # whole\n"
+          "noise 3\n"
+          "reading func=2 range=1 value=1         # the noise before the pause is dropped\n"
+          "raw 00 22 20 01 02 03 04 05 pause=10   # pause raised to 40 ms\n"
+          "double\n"
+          "burst 2 pause=0\n"
+          "reading func=2 range=1 value=2         # follows the burst at once\n"
+          "pause 100\n"
+          "unknown func=22 range=0 count=7\n"
+          "partial 5\n"
+          "hangup\n";
     std::string error;
     const std::vector<Step> steps = metersim::parseScript(script, &error, 250);
     QVERIFY2(error.empty(), error.c_str());

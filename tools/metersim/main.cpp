@@ -274,7 +274,8 @@ public:
             }
             if (!s.bytes.empty())
                 sendStep(s);
-            const double lineMs = m_options.lineTime ? metersim::kByteTimeMs * double(s.bytes.size()) : 0;
+            const double lineMs
+                = m_options.lineTime ? metersim::kByteTimeMs * double(s.bytes.size()) : 0;
             wait(lineMs + s.pauseAfterMs);
         }
         return !g_stop;

@@ -719,10 +719,10 @@ void settleWholeFrames(std::vector<Step> &steps)
         for (std::size_t j = i + 1; j < steps.size() && steps[j].bytes.empty(); ++j)
             quietAfter += steps[j].pauseAfterMs;
         const bool glued = quietBefore < kMinFrameGapMs;
-        s.wholeFrames = s.wholeFrames == 1 && s.bytes.size() == 8 && !glued
-                                && quietAfter >= kMinFrameGapMs
-                            ? 1
-                            : 0;
+        s.wholeFrames
+            = s.wholeFrames == 1 && s.bytes.size() == 8 && !glued && quietAfter >= kMinFrameGapMs
+            ? 1
+            : 0;
         quietBefore = s.pauseAfterMs;
     }
 }

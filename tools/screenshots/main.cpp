@@ -7,12 +7,12 @@
 #include "shell/programparts.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
-#include <QComboBox>
 #include <QTimer>
 
 #include <cstdio>
@@ -44,8 +44,10 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption simOption("simulator", "path of kalvendo-metersim", "path");
-    const QCommandLineOption outOption("out", "folder for the PNG files", "dir", "docs/screenshots");
-    const QCommandLineOption secondsOption("seconds", "seconds of readings before the pictures", "s", "8");
+    const QCommandLineOption outOption(
+        "out", "folder for the PNG files", "dir", "docs/screenshots");
+    const QCommandLineOption secondsOption(
+        "seconds", "seconds of readings before the pictures", "s", "8");
     const QCommandLineOption offlineOption("offline", "also take the offline state");
     parser.addOptions({simOption, outOption, secondsOption, offlineOption});
     parser.process(app);
@@ -68,7 +70,8 @@ int main(int argc, char *argv[])
 
     QProcess simulator;
     simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    simulator.start(parser.value(simOption), {"--interval", "60", "--wait-open", "--settle", "100"});
+    simulator.start(
+        parser.value(simOption), {"--interval", "60", "--wait-open", "--settle", "100"});
     if (!simulator.waitForReadyRead(5000)) {
         std::fprintf(stderr, "the simulator did not start\n");
         return 1;
