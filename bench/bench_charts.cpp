@@ -1,20 +1,15 @@
 // The charts' drawing cost: one clear and redraw of a full page on each chart, and the
 // reading pipeline's cost per reading while both charts follow the live page. A frame
 // takes about 33 ms on the line; a reading must cost a small part of that.
-#include "fakeclock.h"
-#include "fakeserialcomm.h"
-#include "pipelinerig.h"
+#include "mainrig.h"
 #include "testframes.h"
 
 #include "graph/graphchart.h"
 #include "graph/graphform.h"
 #include "meterlink/gvarmod.h"
-#include "meterlink/modalgate.h"
-#include "meterlink/readingpipeline.h"
-#include "meterlink/readoutstate.h"
-#include "platform/localeforms.h"
 #include "readout/showform.h"
 #include "readout/trendchart.h"
+#include "shell/connectform.h"
 
 #include <QApplication>
 #include <QImage>
@@ -25,28 +20,30 @@
 
 namespace {
 
-struct Windows : PipelineRig {
-    ShowForm form{vars, readout, extremes};
+// The whole program against fakes, online, with the graph window open.
+struct Windows : MainRig {
+    ShowForm *show = nullptr;
+    GraphForm *graph = nullptr;
     int reading = 0;
 
     Windows()
     {
-        pipeline.setViews({nullptr, &form, &form, &form, nullptr});
-        form.Form_Load();
-        form.show();
-        form.showOnline();
-        form.Image1_Click();
+        portMap.bridge = QStringLiteral("COM1");
+        load();
+        form->connectForm()->Timer1_Timer();
+        show = form->showForm();
+        form->openGraphForm();
+        graph = form->graphForm();
         QCoreApplication::processEvents();
     }
-    ~Windows() { form.closeGraphForm(); }
+    ~Windows() { form->closeGraphForm(); }
 
     // The next reading of a wave that crosses the whole scale.
     void read()
     {
         ++reading;
-        now += 250;
         const int count = int(std::lround(380 + 380 * std::sin(reading / 9.0)));
-        comm.deliver(microfarads(count), now);
+        send(microfarads(count));
     }
 };
 
@@ -63,10 +60,10 @@ void BM_ShowFormRedraw(benchmark::State &state, Windows *windows)
 {
     Windows &w = *windows;
     fullPage(w);
-    TrendChart *chart = w.form.Picture1;
+    TrendChart *chart = w.show->Picture1;
     QImage image(chart->size(), QImage::Format_RGB32);
     for (auto _ : state) {
-        w.form.clearAndRedraw();
+        w.show->Picture1_Paint();
         chart->render(&image);
         benchmark::DoNotOptimize(image.constBits());
     }
@@ -76,10 +73,10 @@ void BM_GraphRedraw(benchmark::State &state, Windows *windows)
 {
     Windows &w = *windows;
     fullPage(w);
-    GraphForm *graph = w.form.graphForm();
+    GraphForm *graph = w.graph;
     QImage image(graph->Picture1->size(), QImage::Format_RGB32);
     for (auto _ : state) {
-        graph->clearAndRedraw();
+        graph->Picture1_Paint();
         graph->Picture1->render(&image);
         benchmark::DoNotOptimize(image.constBits());
     }

@@ -2,7 +2,7 @@
 #include "fakeclock.h"
 #include "logfixture.h"
 
-#include "platform/localeforms.h"
+#include "meterlink/localeforms.h"
 #include "table/logfiles.h"
 
 #include <QTemporaryDir>

@@ -1,11 +1,12 @@
 // The reading table's cost per reading with an empty and with a full log, and the
 // printout of a full log to PDF.
+#include "meterlink/clock.h"
+#include "meterlink/filedialog.h"
 #include "meterlink/gvarmod.h"
-#include "platform/clock.h"
-#include "platform/filedialog.h"
-#include "platform/localeforms.h"
-#include "platform/messagebox.h"
+#include "meterlink/localeforms.h"
+#include "meterlink/messagebox.h"
 #include "platform/qtprinter.h"
+#include "readout/chartpage.h"
 #include "table/dataform.h"
 #include "table/tableprint.h"
 
@@ -30,12 +31,6 @@ public:
     void tell(const QString &) override { }
 };
 
-class NoChart final : public ChartView {
-public:
-    void relabelX(int) override { }
-    void clearAndRedraw() override { }
-};
-
 class FixedClock final : public Clock {
 public:
     QDateTime now() const override { return QDateTime(QDate(2012, 5, 14), QTime(7, 3, 31)); }
@@ -49,16 +44,10 @@ const QString kStamp = QStringLiteral("14.05.2012\\07:03:31");
 void oneReading(GVarMod &vars, DataForm &form)
 {
     const int n = vars.appendRecord();
-    const QString nr = QString::number(n);
-    form.setCountCaption(nr);
-    form.insertRowOnTop(nr);
-    form.setCurrentRowText(1, kFunc);
-    form.setCurrentRowText(3, kUnit);
     const QString value = QString::number(n % 1000);
-    form.setCurrentRowText(2, value);
-    form.setCurrentRowText(4, kStamp);
     ReadingRecord &r = vars.log[n];
     r = {n, double(n % 1000), kFunc, kStamp, kUnit, value};
+    form.recordStored(n, true);
 }
 
 long maxRssKiB()
@@ -114,10 +103,10 @@ void BM_TableReading(benchmark::State &state)
     const LocaleForms forms(QLocale(QLocale::German, QLocale::Germany));
     NoDialog dialog;
     NoMessages messages;
-    NoChart chart;
+    ChartPage page(vars);
     QtPrinter printer
         = QtPrinter::toPdfFile(QDir::temp().filePath(QStringLiteral("bench_unused.pdf")));
-    DataForm form(vars, clock, forms, dialog, messages, printer, chart, [] {});
+    DataForm form(vars, page, clock, forms, dialog, messages, printer, [] {});
     form.Form_Load();
     form.show();
     const bool full = rows > 1000;

@@ -1,13 +1,14 @@
 #include "graphform.h"
 
 #include "graphchart.h"
+
 #include "meterlink/gvarmod.h"
 #include "platform/picturebutton.h"
 #include "platform/pictures.h"
 #include "platform/uifonts.h"
+#include "readout/chartcontrols.h"
 #include "readout/chartgeometry.h"
-#include "readout/chartnavigation.h"
-#include "readout/showform.h"
+#include "readout/chartpage.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -18,34 +19,6 @@ namespace {
 const QString kSans = QStringLiteral("MS Sans Serif");
 constexpr int kLabelHeight = 13;
 
-QLabel *formLabel(QWidget *parent, QRect geometry, const QFont &font, Qt::Alignment alignment,
-    const QString &text = {})
-{
-    auto *l = new QLabel(text, parent);
-    l->setGeometry(geometry);
-    l->setFont(font);
-    l->setAlignment(alignment | Qt::AlignVCenter);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, Qt::black);
-    l->setPalette(p);
-    return l;
-}
-
-// A readout box inside the chart: black bold text in a single-line frame.
-QLabel *readoutBox(QWidget *parent, QRect geometry, const QColor &background)
-{
-    QLabel *l = formLabel(parent, geometry, uiFont(kSans, 13.5, true), Qt::AlignLeft);
-    l->setFrameStyle(QFrame::Box | QFrame::Plain);
-    l->setLineWidth(1);
-    l->setAutoFillBackground(true);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, background);
-    l->setPalette(p);
-    l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    l->hide();
-    return l;
-}
-
 // Form row of grid level k: the chart's inner area starts at row 40 + 2, its levels at
 // 31 + 27k.
 int levelRow(int k)
@@ -55,10 +28,10 @@ int levelRow(int k)
 
 } // namespace
 
-GraphForm::GraphForm(GVarMod &vars, ShowForm &show, QWidget *parent)
+GraphForm::GraphForm(GVarMod &vars, ChartPage &page, QWidget *parent)
     : QWidget(parent,
         Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_vars(vars), m_show(show)
+      m_vars(vars), m_page(page)
 {
     setObjectName(QStringLiteral("GraphForm"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -71,7 +44,7 @@ GraphForm::GraphForm(GVarMod &vars, ShowForm &show, QWidget *parent)
 
     const QFont labelFont = uiFont(kSans, 8.25, true);
 
-    Label8[8] = formLabel(
+    Label8[8] = chartLabel(
         this, {32, 16, 20, 17}, uiFont(kSans, 9.75, true), Qt::AlignLeft, QStringLiteral("Y:"));
     Combo1 = new QComboBox(this);
     Combo1->setGeometry(56, 13, 73, 21);
@@ -84,29 +57,26 @@ GraphForm::GraphForm(GVarMod &vars, ShowForm &show, QWidget *parent)
         int left;
         const char *normal;
         const char *hot;
-        bool (*operation)(GVarMod &);
+        bool (ChartPage::*operation)();
     };
     const Paging paging[] = {
-        {imgbtnfirst, 152, "page_first", "page_first_hot", goFirstPage},
-        {imgbtnleft, 224, "page_prev", "page_prev_hot", goPreviousPage},
-        {imgbtncenter, 296, "page_live", "page_live_hot", goLastPage},
-        {imgbtnright, 368, "page_next", "page_next_hot", goNextPage},
-        {imgbtnend, 440, "page_last", "page_last_hot", goLastPage},
+        {imgbtnfirst, 152, "page_first", "page_first_hot", &ChartPage::goFirstPage},
+        {imgbtnleft, 224, "page_prev", "page_prev_hot", &ChartPage::goPreviousPage},
+        {imgbtncenter, 296, "page_live", "page_live_hot", &ChartPage::goLastPage},
+        {imgbtnright, 368, "page_next", "page_next_hot", &ChartPage::goNextPage},
+        {imgbtnend, 440, "page_last", "page_last_hot", &ChartPage::goLastPage},
     };
     for (const Paging &pg : paging) {
-        auto *b = new PictureButton(this);
-        b->setGeometry(pg.left, 13, 60, 21);
         const QString normal = QString::fromLatin1(pg.normal);
         const QString hot = QString::fromLatin1(pg.hot);
-        b->setPixmap(picture(normal, {60, 21}));
-        b->setCursor(Qt::PointingHandCursor);
+        PictureButton *b = pagingButton(this, {pg.left, 13}, normal);
         // Here the picture follows the mouse button, not the pointer.
         connect(b, &PictureButton::pressed, b, [b, hot] { b->setPixmap(picture(hot, {60, 21})); });
         connect(b, &PictureButton::released, b, [b, normal] {
             b->setPixmap(picture(normal, {60, 21}));
         });
         connect(b, &PictureButton::clicked, this,
-            [this, operation = pg.operation] { pageMoved(operation(m_vars)); });
+            [this, operation = pg.operation] { (m_page.*operation)(); });
         pg.button = b;
     }
 
@@ -132,21 +102,8 @@ GraphForm::GraphForm(GVarMod &vars, ShowForm &show, QWidget *parent)
         {Image3, 296, "zoom_together", "zoom_together_pressed", &GraphForm::Image3_Click},
     };
     for (const auto &z : zoom) {
-        auto *b = new PictureButton(this);
-        b->setGeometry(768, z.top, 42, 42);
-        b->setFrameStyle(QFrame::Box | QFrame::Plain);
-        b->setLineWidth(1);
-        b->setAlignment(Qt::AlignCenter);
-        b->setCursor(Qt::PointingHandCursor);
-        const QString normal = QString::fromLatin1(z.normal);
-        const QString pressed = QString::fromLatin1(z.pressed);
-        b->setPixmap(picture(normal, {40, 40}));
-        connect(b, &PictureButton::pressed, b, [b, pressed] {
-            b->setPixmap(picture(pressed, {40, 40}));
-        });
-        connect(b, &PictureButton::released, b, [b, normal] {
-            b->setPixmap(picture(normal, {40, 40}));
-        });
+        PictureButton *b = zoomButton(
+            this, {768, z.top}, QString::fromLatin1(z.normal), QString::fromLatin1(z.pressed));
         connect(b, &PictureButton::clicked, this, z.click);
         z.button = b;
     }
@@ -154,21 +111,36 @@ GraphForm::GraphForm(GVarMod &vars, ShowForm &show, QWidget *parent)
     for (int k = 0; k <= 16; ++k) {
         if (k == 8)
             continue;
-        Label8[std::size_t(k)] = formLabel(
+        Label8[std::size_t(k)] = chartLabel(
             this, {8, levelRow(k) - kLabelHeight / 2, 41, kLabelHeight}, labelFont, Qt::AlignRight);
     }
-    Label6 = formLabel(this, {40, levelRow(8) - kLabelHeight / 2, 16, kLabelHeight}, labelFont,
+    Label6 = chartLabel(this, {40, levelRow(8) - kLabelHeight / 2, 16, kLabelHeight}, labelFont,
         Qt::AlignLeft, QStringLiteral("0"));
 
-    numlabel1[0] = formLabel(this, {56, 544, 57, kLabelHeight}, labelFont, Qt::AlignLeft);
-    numlabel1[1] = formLabel(this, {376, 544, 57, kLabelHeight}, labelFont, Qt::AlignHCenter);
-    numlabel1[2] = formLabel(this, {704, 544, 57, kLabelHeight}, labelFont, Qt::AlignRight);
+    numlabel1[0] = chartLabel(this, {56, 544, 57, kLabelHeight}, labelFont, Qt::AlignLeft);
+    numlabel1[1] = chartLabel(this, {376, 544, 57, kLabelHeight}, labelFont, Qt::AlignHCenter);
+    numlabel1[2] = chartLabel(this, {704, 544, 57, kLabelHeight}, labelFont, Qt::AlignRight);
 
     QWidget *inner = Picture1->inner();
     Line1 = new CursorLine(QColor(0, 0, 255), 496, inner);
-    Label1 = readoutBox(inner, {0, 0, 211, 26}, palette().color(QPalette::Button));
-    Label2 = readoutBox(inner, {0, 0, 99, 26}, palette().color(QPalette::Base));
-    Label3 = readoutBox(inner, {0, 468, 211, 26}, Qt::white);
+    const QFont boxFont = uiFont(kSans, 13.5, true);
+    Label1 = cursorBox(inner, {0, 0, 211, 26}, boxFont, palette().color(QPalette::Button));
+    Label2 = cursorBox(inner, {0, 0, 99, 26}, boxFont, palette().color(QPalette::Base));
+    Label3 = cursorBox(inner, {0, 468, 211, 26}, boxFont, Qt::white);
+
+    // A window being closed may still get a signal before it is gone; it draws nothing.
+    connect(&m_page, &ChartPage::pageMoved, this, [this] {
+        if (!isVisible())
+            return;
+        relabelX(m_vars.pageFirst);
+        Picture1_Paint();
+    });
+    connect(&m_page, &ChartPage::yScaleChosen, this, [this](const QString &text) {
+        if (!isVisible())
+            return;
+        Combo1->setCurrentText(text);
+        Combo1_Clicktwo();
+    });
 
     Form_Load();
 }
@@ -208,11 +180,6 @@ void GraphForm::Picture1_Paint()
     Picture1->Picture1_Paint();
 }
 
-void GraphForm::clearAndRedraw()
-{
-    Picture1_Paint();
-}
-
 void GraphForm::relabelX(int pageFirst)
 {
     numlabel1[0]->setText(QString::number(pageFirst));
@@ -235,37 +202,17 @@ void GraphForm::Combo1_Clicktwo()
 
 void GraphForm::Combo1_Click()
 {
-    Combo1_Clicktwo();
-    m_show.Combo1->setCurrentText(Combo1->currentText());
-    m_show.Combo1_Clicktwo();
-}
-
-void GraphForm::stepYScale(const std::optional<QString> &next)
-{
-    if (!next)
-        return;
-    Combo1->setCurrentText(*next);
-    Combo1_Click();
+    m_page.chooseYScale(Combo1->currentText());
 }
 
 void GraphForm::Image2_Click()
 {
-    stepYScale(nextSmallerScale(Combo1->currentText()));
+    m_page.stepYScale(ChartPage::Zoom::Smaller);
 }
 
 void GraphForm::Image3_Click()
 {
-    stepYScale(nextLargerScale(Combo1->currentText()));
-}
-
-void GraphForm::pageMoved(bool moved)
-{
-    if (!moved)
-        return;
-    m_show.relabelX(m_vars.pageFirst);
-    m_show.clearAndRedraw();
-    relabelX(m_vars.pageFirst);
-    clearAndRedraw();
+    m_page.stepYScale(ChartPage::Zoom::Larger);
 }
 
 void GraphForm::Picture1_MouseMove(double x, double y)

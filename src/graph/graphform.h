@@ -1,12 +1,10 @@
 #pragma once
 
-#include "meterlink/pipelineviews.h"
-
 #include <QWidget>
 
 #include <array>
-#include <optional>
 
+class ChartPage;
 class CursorLine;
 class GVarMod;
 class GraphChart;
@@ -14,20 +12,19 @@ class PictureButton;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class ShowForm;
 
 // The graph window: the page the readout's trend chart shows, drawn larger, with its own
 // paging, Y scale, zoom and a cursor readout in three boxes. Both windows work on the one
-// shared page and scale, so whatever moves one moves the other. The readout panel opens
-// it (and makes it anew after each close); closing it destroys it.
-class GraphForm final : public QWidget, public ChartView {
+// shared page and scale, so whatever moves one moves the other. The main window opens it
+// (and makes it anew after each close); closing it destroys it.
+class GraphForm final : public QWidget {
     Q_OBJECT
 public:
     // The fixed inner area. The controls reach down to row 557 (the X labels under the
     // chart), so the window is as tall as they need.
     static constexpr QSize clientSize{812, 560};
 
-    GraphForm(GVarMod &vars, ShowForm &show, QWidget *parent = nullptr);
+    GraphForm(GVarMod &vars, ChartPage &page, QWidget *parent = nullptr);
 
     // What the opening does once the window is shown: the scale of the readout's box,
     // the Y labels for it and the X labels of the current page.
@@ -35,13 +32,12 @@ public:
 
     void Picture1_Paint(); // clear and redraw
     void Combo1_Clicktwo(); // apply Combo1's number as the Y scale, relabel, redraw
-    void Combo1_Click(); // the user's pick: apply it here and on the readout panel
+    void Combo1_Click(); // the user's pick: the scale of both charts
     void Image2_Click(); // zoom: the next smaller scale
     void Image3_Click(); // zoom: the next larger scale
     void Picture1_MouseMove(double x, double y); // cursor readout, in the chart's pixels
 
-    void relabelX(int pageFirst) override;
-    void clearAndRedraw() override;
+    void relabelX(int pageFirst); // the X labels of the page starting at pageFirst
 
     // The captions the printout copies: the Y labels top to bottom (k = 8 is the "0" at
     // the zero line) and the three X labels.
@@ -73,9 +69,7 @@ signals:
 private:
     void Form_Load();
     void setYLabels(int a);
-    void pageMoved(bool moved);
-    void stepYScale(const std::optional<QString> &next);
 
     GVarMod &m_vars;
-    ShowForm &m_show;
+    ChartPage &m_page;
 };

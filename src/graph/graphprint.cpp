@@ -1,9 +1,9 @@
 #include "graphprint.h"
 
 #include "meterlink/gvarmod.h"
+#include "meterlink/messagebox.h"
 #include "meterlink/numbertext.h"
-#include "platform/messagebox.h"
-#include "platform/printer.h"
+#include "meterlink/printer.h"
 
 #include <algorithm>
 #include <cmath>

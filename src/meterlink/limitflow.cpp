@@ -1,9 +1,10 @@
 #include "limitflow.h"
 
 #include "gvarmod.h"
+#include "messagebox.h"
 #include "serialcomm.h"
 
-#include "platform/messagebox.h"
+#include "readout/chartpage.h"
 #include "table/logfiles.h"
 
 LogLimitFlow::LogLimitFlow(LimitFlowPartners partners) : m_p(std::move(partners)) { }
@@ -23,9 +24,8 @@ void LogLimitFlow::runLimitFlow()
 
 void LogLimitFlow::resetLog()
 {
-    m_p.vars.clearLog();
+    m_p.page.clearLog();
     m_p.table.resetTable(QStringLiteral("FUN"));
-    m_p.trendChart.clearAndRedraw();
     m_p.table.setCountCaption(QStringLiteral("0"));
     m_p.comm.setRThreshold(0);
     if (m_p.startResync)

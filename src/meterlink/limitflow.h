@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class ChartPage;
 class Clock;
 class FileDialog;
 class GVarMod;
@@ -11,23 +12,14 @@ class LocaleForms;
 class MessageBox;
 class SerialComm;
 
-// The reading table as the reset at the limit empties it.
-class LimitTableView {
-public:
-    virtual ~LimitTableView() = default;
-    // Header row and one empty row, with column 1's header text given.
-    virtual void resetTable(const QString &column1Header) = 0;
-    virtual void setCountCaption(const QString &text) = 0;
-};
-
 struct LimitFlowPartners {
     GVarMod &vars;
     const Clock &clock;
     const LocaleForms &forms;
     MessageBox &messages;
     FileDialog &dialog; // MainForm's CommonDialog1
-    LimitTableView &table;
-    ChartView &trendChart;
+    ReadingTableView &table;
+    ChartPage &page; // empties the log and the readout's chart
     SerialComm &comm;
     // Waits for a quiet line, then turns frame reception on again.
     std::function<void()> startResync;

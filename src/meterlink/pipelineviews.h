@@ -4,16 +4,20 @@
 
 struct ReadoutState;
 
-// What the reading pipeline drives in the other panels. The forms implement these;
-// tests record the calls.
+// What the reading pipeline, the log's limit handling and the connection strip drive in
+// the panels. The forms implement these; tests record the calls.
 
+// The reading table, newest reading on top.
 class ReadingTableView {
 public:
     virtual ~ReadingTableView() = default;
+    // Record nr of the log is whole: its row goes on top and the count shows nr.
+    // rangeKnown: the decoding knew the reading's function and range, so its row shows
+    // the function name and the unit.
+    virtual void recordStored(int nr, bool rangeKnown) = 0;
+    // The header row with column 1's header text given, and one empty row.
+    virtual void resetTable(const QString &column1Header) = 0;
     virtual void setCountCaption(const QString &text) = 0;
-    // A new row directly below the header, holding nr in column 0, made current.
-    virtual void insertRowOnTop(const QString &nrText) = 0;
-    virtual void setCurrentRowText(int column, const QString &text) = 0;
 };
 
 class ReadoutView {
@@ -22,22 +26,12 @@ public:
     virtual void drawReadout(const ReadoutState &state) = 0;
 };
 
-// A chart that shows the shared page: the readout's trend chart, the graph window.
-class ChartView {
+// What the connection strip tells the readout.
+class LinkStateView {
 public:
-    virtual ~ChartView() = default;
-    // The three X labels: first, first + 49, first + 99.
-    virtual void relabelX(int pageFirst) = 0;
-    // Fill the area with its background and draw it anew from the shared state.
-    virtual void clearAndRedraw() = 0;
-};
-
-// The graph window, which exists only while it is open.
-class GraphWindowLink {
-public:
-    virtual ~GraphWindowLink() = default;
-    // The open graph window's chart, or nullptr while it is closed.
-    virtual ChartView *openGraphChart() = 0;
+    virtual ~LinkStateView() = default;
+    virtual void showOnline() = 0;
+    virtual void showOffline() = 0;
 };
 
 class LimitFlow {
@@ -51,7 +45,5 @@ public:
 struct PipelineViews {
     ReadingTableView *table = nullptr;
     ReadoutView *readout = nullptr;
-    ChartView *trendChart = nullptr;
-    GraphWindowLink *graph = nullptr;
     LimitFlow *limit = nullptr;
 };

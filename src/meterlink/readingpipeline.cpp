@@ -1,23 +1,21 @@
 #include "readingpipeline.h"
 
+#include "clock.h"
 #include "framelog.h"
 #include "gvarmod.h"
+#include "localeforms.h"
 #include "meterframe.h"
 #include "modalgate.h"
 #include "numbertext.h"
 #include "readoutstate.h"
 #include "serialcomm.h"
 
-#include "../platform/clock.h"
-#include "../platform/localeforms.h"
+#include "readout/chartpage.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-// Table columns; column 0 holds the record number from the row's insertion.
-enum Column { ColFunc = 1, ColValue = 2, ColUnit = 3, ColStamp = 4 };
 
 constexpr qsizetype kFrameSize = 8;
 
@@ -32,10 +30,11 @@ void updateBar(ReadoutState &state, double value, double fullScale)
 
 } // namespace
 
-ReadingPipeline::ReadingPipeline(SerialComm &comm, GVarMod &vars, ReadoutState &readout,
-    RunningExtremes &extremes, const Clock &clock, const LocaleForms &forms, const ModalGate &modal)
-    : m_comm(comm), m_vars(vars), m_readout(readout), m_extremes(extremes), m_clock(clock),
-      m_forms(forms), m_modal(modal)
+ReadingPipeline::ReadingPipeline(SerialComm &comm, GVarMod &vars, ChartPage &page,
+    ReadoutState &readout, RunningExtremes &extremes, const Clock &clock, const LocaleForms &forms,
+    const ModalGate &modal)
+    : m_comm(comm), m_vars(vars), m_page(page), m_readout(readout), m_extremes(extremes),
+      m_clock(clock), m_forms(forms), m_modal(modal)
 {
 }
 
@@ -78,13 +77,6 @@ void ReadingPipeline::MSComm1_OnComm()
     qCDebug(lcFrames).noquote() << "frame" << bytes.left(kFrameSize).toHex(' ');
 
     const int n = m_vars.appendRecord();
-    const QString nrText = QString::number(n);
-    ReadingTableView *table = m_views.table;
-    if (table) {
-        table->setCountCaption(nrText);
-        table->insertRowOnTop(nrText);
-    }
-
     const MeterReading r = decodeFrame(frame);
     ReadoutState &s = m_readout;
     s.showMax = r.minMaxMode == 1;
@@ -99,21 +91,12 @@ void ReadingPipeline::MSComm1_OnComm()
         s.acdcShown = !r.acdcText.isEmpty();
     }
     if (r.knownRange) {
-        if (table)
-            table->setCurrentRowText(ColFunc, r.funcName);
         s.rangeText = r.rangeText;
         s.unit = r.unit;
-        if (table)
-            table->setCurrentRowText(ColUnit, r.unit);
     }
     s.showAuto = r.autoRange;
     s.showRel = r.relative;
-
-    ReadingRecord &record = m_vars.log[n];
     s.valueText = r.valueText;
-    if (table)
-        table->setCurrentRowText(ColValue, r.valueText);
-    record.valueText = r.valueText;
 
     RunningExtremes &ex = m_extremes;
     if (ex.empty) {
@@ -143,32 +126,21 @@ void ReadingPipeline::MSComm1_OnComm()
     s.negativeShown = r.value < 0;
     updateBar(s, r.value, r.fullScale);
 
-    const QString stamp = stampFor(m_clock.now());
-    if (table)
-        table->setCurrentRowText(ColStamp, stamp);
-
+    ReadingRecord &record = m_vars.log[n];
+    record.nr = n;
     record.value = r.value;
     record.funcName = s.funcName;
-    record.nr = n;
-    record.stamp = stamp;
+    record.stamp = stampFor(m_clock.now());
     record.unit = s.unit;
+    record.valueText = r.valueText;
 
+    if (m_views.table)
+        m_views.table->recordStored(n, r.knownRange);
     if (m_views.readout)
         m_views.readout->drawReadout(s);
 
-    if (!m_vars.browsing) {
-        m_vars.followLive();
-        if (ChartView *chart = m_views.trendChart) {
-            chart->relabelX(m_vars.pageFirst);
-            chart->clearAndRedraw();
-        }
-        if (m_views.graph) {
-            if (ChartView *graph = m_views.graph->openGraphChart()) {
-                graph->relabelX(m_vars.pageFirst);
-                graph->clearAndRedraw();
-            }
-        }
-    }
+    if (!m_vars.browsing)
+        m_page.followLive();
 
     if (m_vars.isFull() && m_views.limit)
         m_views.limit->runLimitFlow();

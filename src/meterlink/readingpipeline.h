@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
+class ChartPage;
 class Clock;
 class GVarMod;
 class LocaleForms;
@@ -18,7 +19,7 @@ struct RunningExtremes;
 // and moves the charts along with the newest reading.
 class ReadingPipeline {
 public:
-    ReadingPipeline(SerialComm &comm, GVarMod &vars, ReadoutState &readout,
+    ReadingPipeline(SerialComm &comm, GVarMod &vars, ChartPage &page, ReadoutState &readout,
         RunningExtremes &extremes, const Clock &clock, const LocaleForms &forms,
         const ModalGate &modal);
 
@@ -39,6 +40,7 @@ private:
 
     SerialComm &m_comm;
     GVarMod &m_vars;
+    ChartPage &m_page;
     ReadoutState &m_readout;
     RunningExtremes &m_extremes;
     const Clock &m_clock;

@@ -18,12 +18,11 @@ public:
     using QObject::QObject;
     ~SerialComm() override = default;
 
-    // Port number 1..16 ("COMn" is /dev/ttyUSB(n-1) here); clears an explicit device.
+    // The number of the COM port last chosen, 1..16; a device named otherwise leaves it.
     virtual void setCommPort(int port) = 0;
     virtual int CommPort() const = 0;
-    // An explicit device (a pseudo-terminal, /dev/ttyACM0) in place of the numbered port.
+    // The device that opening takes, as portDevicePath() gives it for the port's name.
     virtual void setDevicePath(const QString &path) = 0;
-    // The device that opening takes: the explicit one, or the numbered port's node.
     virtual QString devicePath() const = 0;
 
     // Opening takes the port for this program alone. Returns false when the port could
@@ -43,8 +42,6 @@ public:
     // All waiting bytes, first received first, removed from the buffer.
     virtual QByteArray Input() = 0;
     virtual int CommEvent() const = 0;
-
-    static QString deviceForPort(int port) { return QStringLiteral("/dev/ttyUSB%1").arg(port - 1); }
 
 signals:
     void OnComm();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filedialog.h"
+#include "meterlink/filedialog.h"
 
 class ModalGate;
 class QWidget;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messagebox.h"
+#include "meterlink/messagebox.h"
 
 class ModalGate;
 class QWidget;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printer.h"
+#include "meterlink/printer.h"
 
 #include <QFont>
 #include <QPainter>

@@ -18,17 +18,6 @@ QtSerialComm::~QtSerialComm()
     m_port.close();
 }
 
-void QtSerialComm::setCommPort(int port)
-{
-    m_commPort = port;
-    m_devicePath.clear();
-}
-
-QString QtSerialComm::devicePath() const
-{
-    return m_devicePath.isEmpty() ? deviceForPort(m_commPort) : m_devicePath;
-}
-
 void QtSerialComm::fail(OpenError error, const QString &text)
 {
     m_openError = error;

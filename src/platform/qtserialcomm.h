@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../meterlink/receivebuffer.h"
-#include "../meterlink/serialcomm.h"
+#include "meterlink/receivebuffer.h"
+#include "meterlink/serialcomm.h"
 
 #include <QElapsedTimer>
 #include <QSerialPort>
@@ -17,10 +17,10 @@ public:
     explicit QtSerialComm(QObject *parent = nullptr);
     ~QtSerialComm() override;
 
-    void setCommPort(int port) override;
+    void setCommPort(int port) override { m_commPort = port; }
     int CommPort() const override { return m_commPort; }
     void setDevicePath(const QString &path) override { m_devicePath = path; }
-    QString devicePath() const override;
+    QString devicePath() const override { return m_devicePath; }
 
     bool setPortOpen(bool open) override;
     bool PortOpen() const override { return m_port.isOpen(); }

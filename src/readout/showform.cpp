@@ -60,8 +60,9 @@ constexpr int kShapelineLeft[4] = {111, 191, 271, 351};
 
 } // namespace
 
-ShowForm::ShowForm(GVarMod &vars, ReadoutState &state, RunningExtremes &extremes, QWidget *parent)
-    : QWidget(parent), m_vars(vars), m_state(state), m_extremes(extremes)
+ShowForm::ShowForm(
+    GVarMod &vars, ChartPage &page, ReadoutState &state, RunningExtremes &extremes, QWidget *parent)
+    : QWidget(parent), m_vars(vars), m_page(page), m_state(state), m_extremes(extremes)
 {
     setObjectName(QStringLiteral("ShowForm"));
     buildReadout();

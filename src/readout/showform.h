@@ -2,15 +2,13 @@
 
 #include "meterlink/pipelineviews.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <array>
-#include <optional>
 
+class ChartPage;
 class CursorLine;
 class GVarMod;
-class GraphForm;
 class PictureButton;
 class QComboBox;
 class QLabel;
@@ -20,25 +18,13 @@ class TrendChart;
 struct ReadoutState;
 struct RunningExtremes;
 
-// What the connection strip tells the readout.
-class LinkStateView {
-public:
-    virtual ~LinkStateView() = default;
-    virtual void showOnline() = 0;
-    virtual void showOffline() = 0;
-};
-
 // The panel under the connection strip: the live readout imitating the meter's display,
 // with the program's own MIN/MAX, and below it the trend chart.
-class ShowForm final : public QWidget,
-                       public ReadoutView,
-                       public LinkStateView,
-                       public ChartView,
-                       public GraphWindowLink {
+class ShowForm final : public QWidget, public ReadoutView, public LinkStateView {
     Q_OBJECT
 public:
-    ShowForm(
-        GVarMod &vars, ReadoutState &state, RunningExtremes &extremes, QWidget *parent = nullptr);
+    ShowForm(GVarMod &vars, ChartPage &page, ReadoutState &state, RunningExtremes &extremes,
+        QWidget *parent = nullptr);
 
     void Form_Load();
 
@@ -47,17 +33,12 @@ public:
     void showOffline() override;
     void Command1_Click(); // RESET
 
-    // The trend chart (the lower half) and the graph window it opens.
-    void relabelX(int pageFirst) override;
-    void clearAndRedraw() override;
-    ChartView *openGraphChart() override;
-    void closeGraphForm();
-    GraphForm *graphForm() const; // the open graph window, or nullptr
-
+    // The trend chart, the lower half.
+    void relabelX(int pageFirst); // the X labels of the page starting at pageFirst
     void Picture1_Paint(); // clear and redraw
     void Combo1_Clicktwo(); // apply Combo1's text as the Y scale, relabel, redraw
-    void Combo1_Click(); // the user's pick in Combo1: apply it here and in the graph window
-    void Image1_Click(); // open the graph window
+    void Combo1_Click(); // the user's pick in Combo1: the scale of both charts
+    void Image1_Click(); // asks for the graph window
     void Image2_Click(); // zoom: the next smaller scale
     void Image3_Click(); // zoom: the next larger scale
     void Picture1_MouseMove(double x, double y); // cursor readout, in the chart's pixels
@@ -110,9 +91,9 @@ public:
     bool isMinusMarkShown() const;
 
 signals:
-    // The graph window's print button was clicked; whoever prints takes the window's
-    // captions from the form.
-    void graphPrintRequested(GraphForm *form);
+    // The magnifier was clicked: the main window opens the graph window, or brings it
+    // to the front.
+    void graphWindowRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -120,13 +101,11 @@ protected:
 private:
     void buildReadout();
     void buildChart();
-    void pageMoved(bool moved);
-    void stepYScale(const std::optional<QString> &next);
 
     GVarMod &m_vars;
+    ChartPage &m_page;
     ReadoutState &m_state;
     RunningExtremes &m_extremes;
     int m_minWritesShown = -1;
     int m_maxWritesShown = -1;
-    QPointer<GraphForm> m_graph; // exists from its first opening until it is closed
 };

@@ -1,37 +1,23 @@
 #include "showform.h"
 
+#include "chartcontrols.h"
 #include "chartgeometry.h"
-#include "chartnavigation.h"
-#include "graph/graphform.h"
+#include "chartpage.h"
+#include "trendchart.h"
+
 #include "meterlink/gvarmod.h"
 #include "platform/picturebutton.h"
 #include "platform/pictures.h"
 #include "platform/uifonts.h"
-#include "trendchart.h"
 
 #include <QComboBox>
 #include <QLabel>
-#include <QScreen>
 
-// The trend chart under the readout, its paging and Y-scale controls, and the graph
-// window they share the page and the scale with.
+// The trend chart under the readout, its paging and Y-scale controls.
 
 namespace {
 
 const QString kSans = QStringLiteral("MS Sans Serif");
-
-QLabel *chartLabel(QWidget *parent, QRect geometry, const QFont &font, Qt::Alignment alignment,
-    const QString &text = {})
-{
-    auto *l = new QLabel(text, parent);
-    l->setGeometry(geometry);
-    l->setFont(font);
-    l->setAlignment(alignment | Qt::AlignVCenter);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, Qt::black);
-    l->setPalette(p);
-    return l;
-}
 
 // Form rows of the chart's grid levels, top to bottom: the chart's inner area starts at
 // row 296 + 2, and its levels lie 25 px apart around the zero line at 123.
@@ -56,27 +42,6 @@ void hover(PictureButton *button, const PagingPictures &pictures, QPointF pos)
     button->setPixmap(picture(over ? pictures.hot : pictures.normal, {60, 21}));
     if (!over)
         button->releaseMouse();
-}
-
-PictureButton *zoomButton(
-    QWidget *parent, QPoint topLeft, const QString &normal, const QString &pressed)
-{
-    auto *b = new PictureButton(parent);
-    b->setGeometry(QRect(topLeft, QSize(42, 42)));
-    b->setFrameStyle(QFrame::Box | QFrame::Plain);
-    b->setLineWidth(1);
-    b->setAlignment(Qt::AlignCenter);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setPixmap(picture(normal, {40, 40}));
-    if (!pressed.isEmpty()) {
-        QObject::connect(b, &PictureButton::pressed, b, [b, pressed] {
-            b->setPixmap(picture(pressed, {40, 40}));
-        });
-        QObject::connect(b, &PictureButton::released, b, [b, normal] {
-            b->setPixmap(picture(normal, {40, 40}));
-        });
-    }
-    return b;
 }
 
 } // namespace
@@ -119,30 +84,28 @@ void ShowForm::buildChart()
         int left;
         PagingPictures pictures;
         const char *tip;
-        bool (*operation)(GVarMod &);
+        bool (ChartPage::*operation)();
     };
     const Paging paging[] = {
-        {Picture2, 120, {"page_first", "page_first_hot"}, "first page", goFirstPage},
-        {Picture3, 184, {"page_prev", "page_prev_hot"}, "previous page", goPreviousPage},
-        {Picture4, 248, {"page_live", "page_live_hot"}, "last page", goLastPage},
-        {Picture5, 312, {"page_next", "page_next_hot"}, "next page", goNextPage},
-        {Picture6, 376, {"page_last", "page_last_hot"}, "last page", goLastPage},
+        {Picture2, 120, {"page_first", "page_first_hot"}, "first page", &ChartPage::goFirstPage},
+        {Picture3, 184, {"page_prev", "page_prev_hot"}, "previous page",
+            &ChartPage::goPreviousPage},
+        {Picture4, 248, {"page_live", "page_live_hot"}, "last page", &ChartPage::goLastPage},
+        {Picture5, 312, {"page_next", "page_next_hot"}, "next page", &ChartPage::goNextPage},
+        {Picture6, 376, {"page_last", "page_last_hot"}, "last page", &ChartPage::goLastPage},
     };
     for (const Paging &p : paging) {
-        auto *b = new PictureButton(this);
-        b->setGeometry(p.left, 264, 60, 21);
-        b->setPixmap(picture(p.pictures.normal, {60, 21}));
+        PictureButton *b = pagingButton(this, {p.left, 264}, p.pictures.normal);
         b->setToolTip(QString::fromLatin1(p.tip));
-        b->setCursor(Qt::PointingHandCursor);
         b->setMouseTracking(true);
         connect(b, &PictureButton::moved, b,
             [b, pictures = p.pictures](QPointF pos) { hover(b, pictures, pos); });
         connect(b, &PictureButton::clicked, this,
-            [this, operation = p.operation] { pageMoved(operation(m_vars)); });
+            [this, operation = p.operation] { (m_page.*operation)(); });
         p.button = b;
     }
 
-    Image1 = zoomButton(this, {452, 336}, QStringLiteral("magnifier"), {});
+    Image1 = zoomButton(this, {452, 336}, QStringLiteral("magnifier"));
     connect(Image1, &PictureButton::clicked, this, &ShowForm::Image1_Click);
     // ImageList2: Image2 normal and pressed are entries 2 and 3, Image3's are 4 and 1.
     Image2 = zoomButton(
@@ -161,13 +124,20 @@ void ShowForm::buildChart()
 
     QWidget *inner = Picture1->inner();
     Line1 = new CursorLine(QColor(0, 0, 192), 248, inner);
-    Label12 = chartLabel(inner, {0, 0, 99, 26}, uiFont(kSans, 13.5), Qt::AlignLeft);
-    Label12->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Label12->setLineWidth(1);
-    Label12->setAutoFillBackground(true);
-    Label12->setBackgroundRole(QPalette::Base);
-    Label12->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Label12->hide();
+    Label12
+        = cursorBox(inner, {0, 0, 99, 26}, uiFont(kSans, 13.5), palette().color(QPalette::Base));
+
+    // Both charts show the one page at the one scale: whatever moves it, this chart
+    // relabels and redraws itself.
+    connect(&m_page, &ChartPage::pageMoved, this, [this] {
+        relabelX(m_vars.pageFirst);
+        Picture1_Paint();
+    });
+    connect(&m_page, &ChartPage::yScaleChosen, this, [this](const QString &text) {
+        Combo1->setCurrentText(text);
+        Combo1_Clicktwo();
+    });
+    connect(&m_page, &ChartPage::logCleared, this, &ShowForm::Picture1_Paint);
 }
 
 void ShowForm::relabelX(int pageFirst)
@@ -175,11 +145,6 @@ void ShowForm::relabelX(int pageFirst)
     Label7[0]->setText(QString::number(pageFirst));
     Label7[1]->setText(QString::number(pageFirst + 49));
     Label7[2]->setText(QString::number(pageFirst + 99));
-}
-
-void ShowForm::clearAndRedraw()
-{
-    Picture1_Paint();
 }
 
 void ShowForm::Picture1_Paint()
@@ -198,41 +163,17 @@ void ShowForm::Combo1_Clicktwo()
 
 void ShowForm::Combo1_Click()
 {
-    Combo1_Clicktwo();
-    if (GraphForm *graph = graphForm()) {
-        graph->Combo1->setCurrentText(Combo1->currentText());
-        graph->Combo1_Clicktwo();
-    }
-}
-
-void ShowForm::stepYScale(const std::optional<QString> &next)
-{
-    if (!next)
-        return;
-    Combo1->setCurrentText(*next);
-    Combo1_Click();
+    m_page.chooseYScale(Combo1->currentText());
 }
 
 void ShowForm::Image2_Click()
 {
-    stepYScale(nextSmallerScale(Combo1->currentText()));
+    m_page.stepYScale(ChartPage::Zoom::Smaller);
 }
 
 void ShowForm::Image3_Click()
 {
-    stepYScale(nextLargerScale(Combo1->currentText()));
-}
-
-void ShowForm::pageMoved(bool moved)
-{
-    if (!moved)
-        return;
-    relabelX(m_vars.pageFirst);
-    Picture1_Paint();
-    if (ChartView *graph = openGraphChart()) {
-        graph->relabelX(m_vars.pageFirst);
-        graph->clearAndRedraw();
-    }
+    m_page.stepYScale(ChartPage::Zoom::Larger);
 }
 
 void ShowForm::Picture1_MouseMove(double x, double y)
@@ -275,37 +216,7 @@ void ShowForm::Picture1_MouseMove(double x, double y)
     Label15->clear();
 }
 
-GraphForm *ShowForm::graphForm() const
-{
-    // A closed window is gone even while its deletion is still pending.
-    return m_graph && m_graph->isVisible() ? m_graph.data() : nullptr;
-}
-
-ChartView *ShowForm::openGraphChart()
-{
-    return graphForm();
-}
-
 void ShowForm::Image1_Click()
 {
-    GraphForm *form = graphForm();
-    if (form) {
-        form->raise();
-        form->activateWindow();
-    } else {
-        form = new GraphForm(m_vars, *this, this);
-        connect(form, &GraphForm::printRequested, this,
-            [this, form] { emit graphPrintRequested(form); });
-        m_graph = form;
-        const QRect screen = form->screen()->availableGeometry();
-        form->move(screen.center() - form->rect().center());
-        form->show();
-    }
-    form->open(Combo1->currentText());
-}
-
-void ShowForm::closeGraphForm()
-{
-    if (m_graph)
-        m_graph->close();
+    emit graphWindowRequested();
 }

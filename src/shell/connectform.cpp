@@ -1,11 +1,13 @@
 #include "connectform.h"
 
-#include "platform/messagebox.h"
+#include "meterlink/messagebox.h"
+#include "meterlink/pipelineviews.h"
+#include "meterlink/portname.h"
+#include "meterlink/portprobe.h"
+#include "platform/openerror.h"
 #include "platform/picturebutton.h"
 #include "platform/pictures.h"
-#include "platform/portprobe.h"
 #include "platform/uifonts.h"
-#include "readout/showform.h"
 
 #include <QComboBox>
 #include <QPainter>
@@ -119,59 +121,10 @@ void ConnectForm::setLinkRow(int index)
     }
 }
 
-int ConnectForm::portNumber(const QString &portName)
-{
-    for (int n = 1; n <= 16; ++n)
-        if (portName == QStringLiteral("COM%1").arg(n))
-            return n;
-    return 0;
-}
-
 QString ConnectForm::portErrorText(
     SerialComm::OpenError error, const QString &device, const QString &systemReason)
 {
-    const DialoutState dialout = error == SerialComm::OpenError::PermissionDenied
-        ? currentDialoutState()
-        : DialoutState::Active;
-    return portErrorText(error, device, systemReason, dialout);
-}
-
-QString ConnectForm::portErrorText(SerialComm::OpenError error, const QString &device,
-    const QString &systemReason, DialoutState dialout)
-{
-    QString reason;
-    switch (error) {
-    case SerialComm::OpenError::NotFound:
-        reason = QStringLiteral("Das Gerät %1 ist nicht vorhanden.").arg(device);
-        break;
-    case SerialComm::OpenError::Busy:
-        reason = QStringLiteral("%1 wird schon von einem anderen Programm benutzt.").arg(device);
-        break;
-    case SerialComm::OpenError::PermissionDenied:
-        switch (dialout) {
-        case DialoutState::NotMember:
-            reason = QStringLiteral(
-                "Kein Zugriff auf %1. Installieren Sie die udev-Regel für das "
-                "Messgerät (70-kalvendo.rules) oder nehmen Sie Ihren Benutzer in die "
-                "Gruppe dialout auf und melden Sie sich danach neu an.")
-                         .arg(device);
-            break;
-        case DialoutState::JoinedNotLoggedIn:
-            reason = QStringLiteral(
-                "Kein Zugriff auf %1. Sie sind schon in der Gruppe dialout, aber "
-                "das gilt erst nach einer neuen Anmeldung: Bitte melden Sie sich ab "
-                "und wieder an.")
-                         .arg(device);
-            break;
-        case DialoutState::Active:
-            reason = QStringLiteral("Kein Zugriff auf %1: %2").arg(device, systemReason);
-            break;
-        }
-        break;
-    default:
-        reason = QStringLiteral("%1: %2").arg(device, systemReason);
-    }
-    return QStringLiteral("port error!\n") + reason;
+    return QStringLiteral("port error!\n") + openErrorReason(error, device, systemReason);
 }
 
 void ConnectForm::btn_connTimer_Timer()
@@ -202,11 +155,15 @@ void ConnectForm::showConnected(const QString &portName)
 void ConnectForm::btn_conn_Click()
 {
     const QString portName = Combo1->currentText();
-    if (const int n = portNumber(portName))
+    if (const int n = comPortNumber(portName))
         m_comm.setCommPort(n);
-    else
-        m_comm.setDevicePath(portName); // a typed device is opened as typed
-    openAndConnect(portName, m_comm.devicePath(), false);
+    const QString device = portDevicePath(portName);
+    if (device.isEmpty()) {
+        m_messages.tell(QStringLiteral("port error!\nEs ist kein Anschluss angegeben. Bitte wählen "
+                                       "Sie einen aus der Liste oder geben Sie ein Gerät ein."));
+        return;
+    }
+    openAndConnect(portName, device, false);
 }
 
 bool ConnectForm::openAndConnect(const QString &portName, const QString &device, bool quiet)
@@ -214,6 +171,7 @@ bool ConnectForm::openAndConnect(const QString &portName, const QString &device,
     PortProbe::Failure failure;
     const bool free = m_probe.probe(device, &failure);
     if (free && !m_comm.PortOpen()) {
+        m_comm.setDevicePath(device);
         if (m_comm.setPortOpen(true)) {
             reconnectTimer->stop();
             Label1[0]->setToolTip({});
@@ -237,11 +195,9 @@ void ConnectForm::reconnectTimer_Timer()
         return;
     }
     // The user may have tried another port meanwhile: watch for the lost one.
-    if (const int n = portNumber(m_lostPortName))
+    if (const int n = comPortNumber(m_lostPortName))
         m_comm.setCommPort(n);
-    else
-        m_comm.setDevicePath(m_lostDevice);
-    openAndConnect(m_lostPortName, m_comm.devicePath(), true);
+    openAndConnect(m_lostPortName, m_lostDevice, true);
 }
 
 void ConnectForm::goOffline()

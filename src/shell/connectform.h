@@ -1,7 +1,6 @@
 #pragma once
 
 #include "meterlink/serialcomm.h"
-#include "platform/dialout.h"
 
 #include <QWidget>
 
@@ -39,12 +38,9 @@ public:
     // The device went away while open: offline as after a pick from the list.
     void deviceLost();
 
-    static int portNumber(const QString &portName); // 1..16 for "COM1".."COM16", else 0
     // "port error!" with what the user can do about it on a second line.
     static QString portErrorText(
         SerialComm::OpenError error, const QString &device, const QString &systemReason);
-    static QString portErrorText(SerialComm::OpenError error, const QString &device,
-        const QString &systemReason, DialoutState dialout);
 
     // After the device went away while open, once a second: is it back? Then connect to
     // it again as a click on the connect button would. Not after the user closed the port.

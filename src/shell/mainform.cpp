@@ -1,14 +1,16 @@
 #include "mainform.h"
 
 #include "connectform.h"
+
 #include "graph/graphform.h"
 #include "graph/graphprint.h"
 #include "meterlink/gvarmod.h"
 #include "meterlink/limitflow.h"
+#include "meterlink/messagebox.h"
+#include "meterlink/portname.h"
 #include "meterlink/serialcomm.h"
-#include "platform/messagebox.h"
+#include "meterlink/serialportmap.h"
 #include "platform/pictures.h"
-#include "platform/serialportmap.h"
 #include "readout/showform.h"
 #include "table/dataform.h"
 #include "table/logfiles.h"
@@ -21,9 +23,9 @@
 #include <QTimer>
 
 MainForm::MainForm(const Services &services, QWidget *parent)
-    : QWidget(parent), m_services(services),
-      m_pipeline(services.comm, services.vars, services.readout, extremes, services.clock,
-          services.forms, services.modal)
+    : QWidget(parent), m_services(services), m_chartPage(services.vars),
+      m_pipeline(services.comm, services.vars, m_chartPage, services.readout, extremes,
+          services.clock, services.forms, services.modal)
 {
     setObjectName(QStringLiteral("MainForm"));
     // A fixed frame: no maximize box, and a client area the window manager frames.
@@ -39,18 +41,18 @@ MainForm::MainForm(const Services &services, QWidget *parent)
     setPalette(p);
     setAutoFillBackground(true);
 
-    m_show = new ShowForm(services.vars, services.readout, extremes, this);
+    m_show = new ShowForm(services.vars, m_chartPage, services.readout, extremes, this);
     m_connect = new ConnectForm(services.comm, services.probe, services.messages, *m_show, this);
     const auto startResync = [this] { m_connect->startResync(); };
-    m_data = new DataForm(services.vars, services.clock, services.forms, services.dataDialog,
-        services.messages, services.printer, *m_show, startResync, this);
+    m_data = new DataForm(services.vars, m_chartPage, services.clock, services.forms,
+        services.dataDialog, services.messages, services.printer, startResync, this);
     m_limit = std::make_unique<LogLimitFlow>(
         LimitFlowPartners{services.vars, services.clock, services.forms, services.messages,
-            services.mainDialog, *m_data, *m_show, services.comm, startResync});
+            services.mainDialog, *m_data, m_chartPage, services.comm, startResync});
 
-    m_pipeline.setViews({m_data, m_show, m_show, m_show, m_limit.get()});
+    m_pipeline.setViews({m_data, m_show, m_limit.get()});
     connect(&services.comm, &SerialComm::OnComm, this, [this] { m_pipeline.MSComm1_OnComm(); });
-    connect(m_show, &ShowForm::graphPrintRequested, this, &MainForm::printGraphForm);
+    connect(m_show, &ShowForm::graphWindowRequested, this, &MainForm::openGraphForm);
 }
 
 void MainForm::printGraphForm(GraphForm *graph)
@@ -61,6 +63,35 @@ void MainForm::printGraphForm(GraphForm *graph)
 }
 
 MainForm::~MainForm() = default;
+
+GraphForm *MainForm::graphForm() const
+{
+    // A closed window is gone even while its deletion is still pending.
+    return m_graph && m_graph->isVisible() ? m_graph.data() : nullptr;
+}
+
+void MainForm::openGraphForm()
+{
+    GraphForm *form = graphForm();
+    if (form) {
+        form->raise();
+        form->activateWindow();
+    } else {
+        form = new GraphForm(m_services.vars, m_chartPage, this);
+        connect(form, &GraphForm::printRequested, this, [this, form] { printGraphForm(form); });
+        m_graph = form;
+        const QRect screen = form->screen()->availableGeometry();
+        form->move(screen.center() - form->rect().center());
+        form->show();
+    }
+    form->open(m_chartPage.yScaleText());
+}
+
+void MainForm::closeGraphForm()
+{
+    if (m_graph)
+        m_graph->close();
+}
 
 void MainForm::MDIForm_Load(const QString &startPort)
 {
@@ -82,10 +113,9 @@ void MainForm::MDIForm_Load(const QString &startPort)
 void MainForm::openStartPort(const QString &portName)
 {
     SerialComm &comm = m_services.comm;
-    if (const int n = ConnectForm::portNumber(portName))
+    if (const int n = comPortNumber(portName))
         comm.setCommPort(n);
-    else if (portName.startsWith(u'/'))
-        comm.setDevicePath(portName); // a bridge without a COM name is opened itself
+    comm.setDevicePath(portDevicePath(portName));
     if (!comm.setPortOpen(true)) {
         m_connect->Combo1->setEditText(portName);
         m_services.messages.tell(
@@ -109,7 +139,7 @@ void MainForm::MDIForm_Unload()
     SerialComm &comm = m_services.comm;
     if (comm.PortOpen())
         comm.setPortOpen(false);
-    m_show->closeGraphForm();
+    closeGraphForm();
     // Nothing may open the port again while the question and the dialog are up.
     m_connect->Timer1->stop();
     m_connect->btn_connTimer->stop();

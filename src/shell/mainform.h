@@ -1,9 +1,12 @@
 #pragma once
 
-#include "meterlink/readingpipeline.h"
-#include "meterlink/readoutstate.h"
 #include "services.h"
 
+#include "meterlink/readingpipeline.h"
+#include "meterlink/readoutstate.h"
+#include "readout/chartpage.h"
+
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -32,6 +35,12 @@ public:
 
     RunningExtremes extremes; // varmin and varmax
 
+    // The graph window: opened by the readout's magnifier, made anew after each close.
+    void openGraphForm();
+    void closeGraphForm();
+    GraphForm *graphForm() const; // the open graph window, or nullptr
+
+    ChartPage &chartPage() { return m_chartPage; }
     ConnectForm *connectForm() const { return m_connect; }
     ShowForm *showForm() const { return m_show; }
     DataForm *dataForm() const { return m_data; }
@@ -46,10 +55,12 @@ private:
     void printGraphForm(GraphForm *graph);
 
     Services m_services;
+    ChartPage m_chartPage; // the page and scale both charts show
     ShowForm *m_show = nullptr;
     ConnectForm *m_connect = nullptr;
     DataForm *m_data = nullptr;
     ReadingPipeline m_pipeline;
     std::unique_ptr<LogLimitFlow> m_limit;
+    QPointer<GraphForm> m_graph; // exists from its first opening until it is closed
     bool m_unloaded = false;
 };

@@ -3,16 +3,16 @@
 #include "services.h"
 
 #include "meterlink/gvarmod.h"
+#include "meterlink/localeforms.h"
 #include "meterlink/modalgate.h"
 #include "meterlink/readoutstate.h"
-#include "platform/clock.h"
-#include "platform/localeforms.h"
-#include "platform/portprobe.h"
 #include "platform/qtfiledialog.h"
 #include "platform/qtmessagebox.h"
 #include "platform/qtprinter.h"
 #include "platform/qtserialcomm.h"
-#include "platform/serialportmap.h"
+#include "platform/serialportprobe.h"
+#include "platform/sysfsserialportmap.h"
+#include "platform/systemclock.h"
 
 // The program-wide state with its initial values and the real adapters, as Main puts
 // them together for the main window.

@@ -4,11 +4,12 @@
 #include "readingtablemodel.h"
 #include "tableprint.h"
 
+#include "meterlink/clock.h"
 #include "meterlink/gvarmod.h"
-#include "platform/clock.h"
-#include "platform/localeforms.h"
+#include "meterlink/localeforms.h"
 #include "platform/pictures.h"
 #include "platform/uifonts.h"
+#include "readout/chartpage.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -39,11 +40,11 @@ std::array<QString, ReadingTableModel::columns> headerTexts(const QString &colum
 
 } // namespace
 
-DataForm::DataForm(GVarMod &vars, const Clock &clock, const LocaleForms &forms,
-    FileDialog &commonDialog, MessageBox &messages, Printer &printer, ChartView &trendChart,
+DataForm::DataForm(GVarMod &vars, ChartPage &page, const Clock &clock, const LocaleForms &forms,
+    FileDialog &commonDialog, MessageBox &messages, Printer &printer,
     std::function<void()> startResync, QWidget *parent)
-    : QWidget(parent), m_vars(vars), m_clock(clock), m_forms(forms), m_commonDialog(commonDialog),
-      m_messages(messages), m_printer(printer), m_trendChart(trendChart),
+    : QWidget(parent), m_vars(vars), m_page(page), m_clock(clock), m_forms(forms),
+      m_commonDialog(commonDialog), m_messages(messages), m_printer(printer),
       m_startResync(std::move(startResync))
 {
     setObjectName(QStringLiteral("DataForm"));
@@ -149,9 +150,8 @@ void DataForm::Timer1_Timer()
 void DataForm::Toolbar1_ButtonClick(const QString &key)
 {
     if (key == QLatin1String("new")) {
-        m_vars.clearLog();
+        m_page.clearLog();
         resetTable(QStringLiteral("Funk"));
-        m_trendChart.clearAndRedraw();
         return;
     }
     const bool save = key == QLatin1String("save");
@@ -184,17 +184,12 @@ void DataForm::setCountCaption(const QString &text)
     Label4->setText(text);
 }
 
-void DataForm::insertRowOnTop(const QString &)
+void DataForm::recordStored(int nr, bool rangeKnown)
 {
-    // Column 0 shows the record's own number, which the text given is.
-    m_model->insertOnTop();
+    Label4->setText(QString::number(nr));
+    m_model->addRecordOnTop(rangeKnown);
     MSFlexGrid1->selectionModel()->setCurrentIndex(
         m_model->index(0, 0), QItemSelectionModel::NoUpdate);
-}
-
-void DataForm::setCurrentRowText(int column, const QString &)
-{
-    m_model->markWritten(column);
 }
 
 void DataForm::resetTable(const QString &column1Header)

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "meterlink/limitflow.h"
 #include "meterlink/pipelineviews.h"
 
 #include <QWidget>
 
 #include <functional>
 
+class ChartPage;
 class Clock;
 class FileDialog;
 class GVarMod;
@@ -22,14 +22,14 @@ class ReadingTableModel;
 
 // The panel beside the readout: the table of readings, newest on top, the count, the
 // clock and the toolbar that clears, saves, exports and prints the log.
-class DataForm final : public QWidget, public ReadingTableView, public LimitTableView {
+class DataForm final : public QWidget, public ReadingTableView {
     Q_OBJECT
 public:
-    // commonDialog: this panel's own CommonDialog1. trendChart: the readout's chart, which
-    // "new" empties. startResync: stops frame reception and waits for a quiet line before
+    // page: "new" empties the log through it. commonDialog: this panel's own
+    // CommonDialog1. startResync: stops frame reception and waits for a quiet line before
     // taking frames again.
-    DataForm(GVarMod &vars, const Clock &clock, const LocaleForms &forms, FileDialog &commonDialog,
-        MessageBox &messages, Printer &printer, ChartView &trendChart,
+    DataForm(GVarMod &vars, ChartPage &page, const Clock &clock, const LocaleForms &forms,
+        FileDialog &commonDialog, MessageBox &messages, Printer &printer,
         std::function<void()> startResync, QWidget *parent = nullptr);
     ~DataForm() override;
 
@@ -38,10 +38,9 @@ public:
     // A click on the toolbar button with this key: "new", "save", "to_xls" or "print".
     void Toolbar1_ButtonClick(const QString &key);
 
-    void setCountCaption(const QString &text) override;
-    void insertRowOnTop(const QString &nrText) override;
-    void setCurrentRowText(int column, const QString &text) override;
+    void recordStored(int nr, bool rangeKnown) override;
     void resetTable(const QString &column1Header) override;
+    void setCountCaption(const QString &text) override;
 
     // The grid as a whole: row 0 is the header row, the last row the empty one.
     int Rows() const;
@@ -64,12 +63,12 @@ private:
     void buildToolbar();
 
     GVarMod &m_vars;
+    ChartPage &m_page;
     const Clock &m_clock;
     const LocaleForms &m_forms;
     FileDialog &m_commonDialog;
     MessageBox &m_messages;
     Printer &m_printer;
-    ChartView &m_trendChart;
     std::function<void()> m_startResync;
     ReadingTableModel *m_model = nullptr;
 };

@@ -1,10 +1,10 @@
 #include "logfiles.h"
 
+#include "meterlink/clock.h"
+#include "meterlink/filedialog.h"
 #include "meterlink/gvarmod.h"
-#include "platform/clock.h"
-#include "platform/filedialog.h"
-#include "platform/localeforms.h"
-#include "platform/messagebox.h"
+#include "meterlink/localeforms.h"
+#include "meterlink/messagebox.h"
 
 #include <QDir>
 #include <QFileInfo>

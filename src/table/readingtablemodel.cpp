@@ -73,23 +73,13 @@ void ReadingTableModel::reset(const std::array<QString, columns> &headers)
     emit headerDataChanged(Qt::Horizontal, 0, columns - 1);
 }
 
-void ReadingTableModel::insertOnTop()
+void ReadingTableModel::addRecordOnTop(bool rangeKnown)
 {
     // The table follows the log, which never holds more than its capacity.
     if (m_rows >= ReadingLog::capacity)
         return;
     beginInsertRows({}, 0, 0);
     ++m_rows;
-    m_funcUnitWritten[std::size_t(m_rows)] = false;
+    m_funcUnitWritten[std::size_t(m_rows)] = rangeKnown;
     endInsertRows();
-}
-
-void ReadingTableModel::markWritten(int column)
-{
-    if (m_rows == 0 || column < 0 || column >= columns)
-        return;
-    if (column == ColFunc || column == ColUnit)
-        m_funcUnitWritten[std::size_t(m_rows)] = true;
-    const QModelIndex cell = index(0, column);
-    emit dataChanged(cell, cell, {Qt::DisplayRole});
 }

@@ -28,10 +28,9 @@ public:
 
     // The header texts, and no readings.
     void reset(const std::array<QString, columns> &headers);
-    // A row for the newest record on top; it becomes the row the column texts go to.
-    void insertOnTop();
-    // Notes that the top row's column was written. Its text is the record's.
-    void markWritten(int column);
+    // A row on top for the newest record of the log, which is whole. rangeKnown: its row
+    // shows the function name and the unit.
+    void addRecordOnTop(bool rangeKnown);
 
     int readingRows() const { return m_rows; }
     // The log index a row shows, or 0 for the empty last row.

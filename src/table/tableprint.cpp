@@ -1,10 +1,10 @@
 #include "tableprint.h"
 
+#include "meterlink/clock.h"
 #include "meterlink/gvarmod.h"
-#include "platform/clock.h"
-#include "platform/localeforms.h"
-#include "platform/messagebox.h"
-#include "platform/printer.h"
+#include "meterlink/localeforms.h"
+#include "meterlink/messagebox.h"
+#include "meterlink/printer.h"
 
 #include <array>
 

@@ -5,10 +5,11 @@
 #include "fakeserialcomm.h"
 
 #include "meterlink/gvarmod.h"
+#include "meterlink/localeforms.h"
 #include "meterlink/modalgate.h"
 #include "meterlink/readingpipeline.h"
 #include "meterlink/readoutstate.h"
-#include "platform/localeforms.h"
+#include "readout/chartpage.h"
 
 #include <QCoreApplication>
 
@@ -64,8 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static const LocaleForms forms(QLocale(QLocale::German, QLocale::Germany));
     ModalGate modal;
     ResettingLimit limit(vars);
-    ReadingPipeline pipeline(comm, vars, readout, extremes, clock, forms, modal);
-    pipeline.setViews({nullptr, nullptr, nullptr, nullptr, &limit});
+    ChartPage page(vars);
+    ReadingPipeline pipeline(comm, vars, page, readout, extremes, clock, forms, modal);
+    pipeline.setViews({nullptr, nullptr, &limit});
     QObject::connect(&comm, &SerialComm::OnComm, [&] { pipeline.MSComm1_OnComm(); });
     comm.setPortOpen(true);
     comm.setRThreshold(8);

@@ -1,17 +1,14 @@
-#include "fakeclock.h"
-#include "fakeserialcomm.h"
-#include "pipelinerig.h"
+#include "mainrig.h"
 #include "testframes.h"
 
 #include "graph/graphchart.h"
 #include "graph/graphform.h"
 #include "meterlink/gvarmod.h"
 #include "meterlink/modalgate.h"
-#include "meterlink/readingpipeline.h"
-#include "meterlink/readoutstate.h"
-#include "platform/localeforms.h"
 #include "platform/picturebutton.h"
 #include "readout/showform.h"
+#include "shell/connectform.h"
+#include "shell/mainform.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,32 +23,38 @@ const QColor kBackground(224, 224, 224);
 const QColor kGrid(192, 192, 192);
 const QColor kRed(255, 0, 0);
 
-// The readout panel fed by the reading pipeline, as the main window wires them.
-struct Windows : PipelineRig {
-    ShowForm form{vars, readout, extremes};
+// The whole program against fakes, online: the readout panel and the graph window its
+// magnifier opens, fed by the reading pipeline.
+struct Windows {
+    MainRig app;
+    GVarMod &vars = app.vars;
+    ShowForm &form;
 
-    Windows()
+    Windows() : form(*load().showForm())
     {
-        pipeline.setViews({nullptr, &form, &form, &form, nullptr});
-        form.Form_Load();
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        app.form->connectForm()->Timer1_Timer(); // a quiet line: frames are taken
+        QVERIFY(QTest::qWaitForWindowExposed(app.form.get()));
     }
-    ~Windows() { form.closeGraphForm(); }
+    ~Windows() { app.form->closeGraphForm(); }
+
+    MainForm &load()
+    {
+        app.portMap.bridge = QStringLiteral("COM1");
+        return app.load();
+    }
+    MainForm &main() { return *app.form; }
 
     // Readings of the given value, one frame each at line pace.
     void read(int n, int value = 0)
     {
-        for (int i = 0; i < n; ++i) {
-            now += 250;
-            comm.deliver(microfarads(value), now);
-        }
+        for (int i = 0; i < n; ++i)
+            app.send(microfarads(value));
     }
 
     GraphForm *open()
     {
         form.Image1_Click();
-        GraphForm *graph = form.graphForm();
+        GraphForm *graph = main().graphForm();
         if (graph && !QTest::qWaitForWindowExposed(graph))
             return nullptr;
         return graph;
@@ -110,16 +113,16 @@ private slots:
     void cursorBoxes();
     void cursorTexts();
     void pagingPicturesFollowTheButton();
-    void printButtonReachesThePanel();
+    void printButtonPrintsTheWindowsPage();
 };
 
 void TestGraphForm::windowShape()
 {
     Windows w;
-    QCOMPARE(w.form.openGraphChart(), nullptr);
+    QCOMPARE(w.main().graphForm(), nullptr);
     GraphForm *g = w.open();
     QVERIFY(g);
-    QCOMPARE(w.form.openGraphChart(), static_cast<ChartView *>(g));
+    QCOMPARE(w.main().graphForm(), g);
     QCOMPARE(g->windowTitle(), QStringLiteral("Grafen"));
     QCOMPARE(g->size(), GraphForm::clientSize);
     QCOMPARE(g->minimumSize(), g->maximumSize());
@@ -158,7 +161,7 @@ void TestGraphForm::openingTakesPageAndScale()
 
     // Opening it again keeps the one window.
     w.form.Image1_Click();
-    QCOMPARE(w.form.graphForm(), g);
+    QCOMPARE(w.main().graphForm(), g);
 }
 
 void TestGraphForm::closingDestroysAndTheNextOpeningMakesANewOne()
@@ -166,8 +169,8 @@ void TestGraphForm::closingDestroysAndTheNextOpeningMakesANewOne()
     Windows w;
     QPointer<GraphForm> first = w.open();
     QVERIFY(first);
-    w.form.closeGraphForm();
-    QCOMPARE(w.form.openGraphChart(), nullptr);
+    w.main().closeGraphForm();
+    QCOMPARE(w.main().graphForm(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!first);
 
@@ -395,15 +398,15 @@ void TestGraphForm::pagingPicturesFollowTheButton()
     QVERIFY(b->toolTip().isEmpty());
 }
 
-void TestGraphForm::printButtonReachesThePanel()
+void TestGraphForm::printButtonPrintsTheWindowsPage()
 {
     Windows w;
     GraphForm *g = w.open();
     QVERIFY(g);
-    QSignalSpy spy(&w.form, &ShowForm::graphPrintRequested);
     QTest::mouseClick(g->Command1, Qt::LeftButton);
-    QCOMPARE(spy.count(), 1);
-    QCOMPARE(spy.at(0).at(0).value<GraphForm *>(), g);
+    QVERIFY(w.app.printer.ended);
+    QCOMPARE(w.app.printer.texts.value(0).text, QStringLiteral("Kalvendo Grafen Report"));
+    QCOMPARE(w.app.printer.layouts.last().orientation, Printer::Orientation::Landscape);
 }
 
 QTEST_MAIN(TestGraphForm)

@@ -8,9 +8,9 @@
 
 #include "meterlink/gvarmod.h"
 #include "meterlink/limitflow.h"
+#include "meterlink/localeforms.h"
 #include "meterlink/modalgate.h"
 #include "meterlink/readingpipeline.h"
-#include "platform/localeforms.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,59 +18,30 @@
 
 namespace {
 
-// The table as the pipeline and the reset drive it; cheap with 50000 rows.
-class LimitTable final : public ReadingTableView, public LimitTableView {
-public:
-    explicit LimitTable(CallLog &log) : m_log(log) { }
-    QString countCaption;
-    QString topNr;
-    int rows = 0;
-
-    void setCountCaption(const QString &text) override
-    {
-        countCaption = text;
-        m_log.calls << QStringLiteral("count %1").arg(text);
-    }
-    void insertRowOnTop(const QString &nrText) override
-    {
-        ++rows;
-        topNr = nrText;
-        m_log.calls << QStringLiteral("row %1").arg(nrText);
-    }
-    void setCurrentRowText(int, const QString &) override { }
-    void resetTable(const QString &column1Header) override
-    {
-        rows = 0;
-        m_log.calls << QStringLiteral("reset %1").arg(column1Header);
-    }
-
-private:
-    CallLog &m_log;
-};
-
 // The pipeline with the limit flow, and a log one reading short of full.
 struct Rig : PipelineRig {
     FakeFileDialog dialog;
     FakeMessageBox messages;
     CallLog log;
-    LimitTable table{log};
+    RecordingTable table{log, vars};
     RecordingReadout readoutView{log};
     RecordingChart chart{log, QStringLiteral("chart")};
     LogLimitFlow limit{
-        {vars, clock, forms, messages, dialog, table, chart, comm, [this] {
+        {vars, clock, forms, messages, dialog, table, page, comm, [this] {
              log.calls << QStringLiteral("resync with threshold %1").arg(comm.RThreshold());
          }}};
 
     Rig()
     {
-        pipeline.setViews({&table, &readoutView, &chart, nullptr, &limit});
+        pipeline.setViews({&table, &readoutView, &limit});
+        chart.follow(page, vars);
         const QString func = QStringLiteral("Kapazitaet");
         const QString unit = QStringLiteral("uF");
         const QString stamp = QStringLiteral("14.05.2012\\07:03:31");
         for (int i = 1; i < ReadingLog::capacity; ++i)
             addRecord(vars, func, QStringLiteral("00001"), unit, stamp, 1);
         table.countCaption = QString::number(vars.recordCount);
-        table.rows = vars.recordCount;
+        table.rows.resize(std::size_t(vars.recordCount));
     }
 };
 
@@ -123,8 +94,7 @@ void TestLimitFlow::answers()
 
     QCOMPARE(rig.messages.asked.value(0), QStringLiteral("Bitte abspeichern!"));
     QCOMPARE(callsBeforeQuestion,
-        (QStringList{
-            "count 50000", "row 50000", "readout", "chart relabel 49901", "chart redraw"}));
+        (QStringList{"stored 50000", "readout", "chart relabel 49901", "chart redraw"}));
     QCOMPARE(countAtQuestion, 50000);
     QCOMPARE(valueAtQuestion, QStringLiteral("04711"));
     QCOMPARE(rig.dialog.titles.size(), yes ? 1 : 0);
@@ -144,7 +114,7 @@ void TestLimitFlow::answers()
 
     if (reset) {
         QCOMPARE(rig.log.calls,
-            (QStringList{"reset FUN", "chart redraw", "count 0", "resync with threshold 0"}));
+            (QStringList{"chart redraw", "reset FUN", "count 0", "resync with threshold 0"}));
         QCOMPARE(rig.vars.recordCount, 0);
         QVERIFY(!rig.vars.browsing);
         QCOMPARE(rig.vars.pageFirst, 49901); // until the next reading
@@ -155,7 +125,7 @@ void TestLimitFlow::answers()
         rig.send(microfarads(5));
         QCOMPARE(rig.vars.recordCount, 1);
         QCOMPARE(rig.table.countCaption, QStringLiteral("1"));
-        QCOMPARE(rig.table.topNr, QStringLiteral("1"));
+        QCOMPARE(rig.table.rows.front().cells[0], QStringLiteral("1"));
         QCOMPARE(rig.vars.pageFirst, 1);
         QCOMPARE(rig.vars.pagePoints, 1);
     } else {
@@ -171,7 +141,7 @@ void TestLimitFlow::answers()
         rig.send(microfarads(7));
         QCOMPARE(rig.vars.recordCount, 50000);
         QCOMPARE(rig.vars.log[50000].valueText, QStringLiteral("04711"));
-        QCOMPARE(rig.table.rows, 50000);
+        QCOMPARE(rig.table.rows.size(), std::size_t(50000));
         QCOMPARE(rig.messages.asked.size(), asked);
         QVERIFY(rig.log.calls.isEmpty());
         QCOMPARE(rig.comm.InBufferCount(), 0);

@@ -5,9 +5,9 @@
 #include "testframes.h"
 
 #include "meterlink/gvarmod.h"
+#include "meterlink/localeforms.h"
 #include "meterlink/modalgate.h"
 #include "meterlink/readingpipeline.h"
-#include "platform/localeforms.h"
 
 #include <QTest>
 
@@ -37,14 +37,17 @@ public:
 // The pipeline with recording partners and an open port with frame reception on.
 struct Rig : PipelineRig {
     CallLog log;
-    RecordingTable table{log};
+    RecordingTable table{log, vars};
     RecordingReadout readoutView{log};
     RecordingChart chart{log, QStringLiteral("chart")};
     RecordingChart graphChart{log, QStringLiteral("graph")};
-    RecordingGraphLink graph;
     CountingLimit limit;
 
-    Rig() { pipeline.setViews({&table, &readoutView, &chart, &graph, &limit}); }
+    Rig()
+    {
+        pipeline.setViews({&table, &readoutView, &limit});
+        chart.follow(page, vars);
+    }
 };
 
 } // namespace
@@ -134,8 +137,8 @@ void TestReadingPipeline::firstReadingOfRun()
 
     QCOMPARE(rig.vars.pageFirst, 1);
     QCOMPARE(rig.vars.pagePoints, 1);
-    QCOMPARE(rig.log.calls,
-        (QStringList{"count 1", "row 1", "readout", "chart relabel 1", "chart redraw"}));
+    QCOMPARE(
+        rig.log.calls, (QStringList{"stored 1", "readout", "chart relabel 1", "chart redraw"}));
 }
 
 void TestReadingPipeline::strayBytesBeforeAPauseAreDropped()
@@ -279,14 +282,14 @@ void TestReadingPipeline::browsingLeavesThePage()
     QCOMPARE(rig.vars.recordCount, 151);
     QCOMPARE(rig.vars.pageFirst, 1);
     QCOMPARE(rig.vars.pagePoints, 100);
-    QCOMPARE(rig.log.calls, (QStringList{"count 151", "row 151", "readout"}));
+    QCOMPARE(rig.log.calls, (QStringList{"stored 151", "readout"}));
     QCOMPARE(rig.table.rows.size(), std::size_t(151));
 }
 
 void TestReadingPipeline::graphWindowFollowsWhenOpen()
 {
     Rig rig;
-    rig.graph.chart = &rig.graphChart;
+    rig.graphChart.follow(rig.page, rig.vars, RecordingChart::OnClear::KeepPicture);
     for (int i = 0; i < 101; ++i)
         rig.send(microfarads(i));
     QCOMPARE(rig.vars.pageFirst, 101);
@@ -318,8 +321,8 @@ void TestReadingPipeline::limitRunsAfterTheLastRecordIsDrawn()
     QCOMPARE(rig.limit.runs, 1);
     QCOMPARE(rig.vars.log[50000].valueText, QStringLiteral("00009"));
     QCOMPARE(rig.log.calls,
-        (QStringList{"count 50000", "row 50000", "readout", "chart relabel 49901", "chart redraw",
-            "limit at 50000"}));
+        (QStringList{
+            "stored 50000", "readout", "chart relabel 49901", "chart redraw", "limit at 50000"}));
     // A full log drops frames without asking again.
     rig.send(microfarads(10));
     QCOMPARE(rig.limit.runs, 1);

@@ -7,7 +7,7 @@
 #include "logfixture.h"
 
 #include "graph/graphprint.h"
-#include "platform/localeforms.h"
+#include "meterlink/localeforms.h"
 #include "platform/qtprinter.h"
 #include "table/tableprint.h"
 

@@ -19,26 +19,12 @@ void settle(int ms)
 class TestQtSerialComm : public QObject {
     Q_OBJECT
 private slots:
-    void portNumbersNameTtyUsbNodes();
     void bytesArriveIntact();
     void noNotificationWithoutThreshold();
     void strayBytesBeforeAPauseAreDropped();
     void hangUpClosesOnce();
     void missingAndBusyDevices();
 };
-
-void TestQtSerialComm::portNumbersNameTtyUsbNodes()
-{
-    QtSerialComm comm;
-    QCOMPARE(comm.CommPort(), 3);
-    QCOMPARE(comm.devicePath(), QStringLiteral("/dev/ttyUSB2"));
-    comm.setCommPort(1);
-    QCOMPARE(comm.devicePath(), QStringLiteral("/dev/ttyUSB0"));
-    comm.setDevicePath(QStringLiteral("/dev/pts/9"));
-    QCOMPARE(comm.devicePath(), QStringLiteral("/dev/pts/9"));
-    comm.setCommPort(16);
-    QCOMPARE(comm.devicePath(), QStringLiteral("/dev/ttyUSB15"));
-}
 
 void TestQtSerialComm::bytesArriveIntact()
 {

@@ -1,4 +1,4 @@
-#include "platform/serialportmap.h"
+#include "platform/sysfsserialportmap.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -3,12 +3,13 @@
 #include "fakeclock.h"
 
 #include "meterlink/gvarmod.h"
+#include "meterlink/localeforms.h"
 #include "meterlink/meterframe.h"
 #include "meterlink/modalgate.h"
 #include "meterlink/readingpipeline.h"
 #include "meterlink/readoutstate.h"
-#include "platform/localeforms.h"
 #include "platform/qtserialcomm.h"
+#include "readout/chartpage.h"
 
 #include <QFile>
 #include <QProcess>
@@ -74,7 +75,8 @@ void TestSimulatorLink::simulatorFramesAreLoggedInOrder()
     FakeClock clock;
     const LocaleForms forms(QLocale(QLocale::German, QLocale::Germany));
     ModalGate modal;
-    ReadingPipeline pipeline(comm, vars, readout, extremes, clock, forms, modal);
+    ChartPage page(vars);
+    ReadingPipeline pipeline(comm, vars, page, readout, extremes, clock, forms, modal);
     connect(&comm, &SerialComm::OnComm, this, [&] { pipeline.MSComm1_OnComm(); });
     comm.setDevicePath(device);
     QVERIFY2(comm.setPortOpen(true), qPrintable(comm.errorString()));

@@ -4,6 +4,7 @@
 #include "meterlink/readoutstate.h"
 #include "platform/picturebutton.h"
 #include "platform/pictures.h"
+#include "readout/chartpage.h"
 #include "readout/showform.h"
 #include "readout/trendchart.h"
 
@@ -23,9 +24,10 @@ const QColor kRed(255, 0, 0);
 // The readout panel, loaded and shown.
 struct Panel {
     GVarMod vars;
+    ChartPage page{vars};
     ReadoutState state;
     RunningExtremes extremes;
-    ShowForm form{vars, state, extremes};
+    ShowForm form{vars, page, state, extremes};
 
     Panel()
     {
@@ -46,7 +48,7 @@ struct Panel {
         }
         vars.followLive();
         form.relabelX(vars.pageFirst);
-        form.clearAndRedraw();
+        form.Picture1_Paint();
     }
 
     // The inner area as drawn now, in its own pixel coordinates.
@@ -158,7 +160,7 @@ void TestTrendChart::emptyLogDrawsTheFrameOnly()
         p.vars.clearLog();
     }
     p.vars.plotPoints[1] = {77, 7, 7};
-    p.form.clearAndRedraw();
+    p.form.Picture1_Paint();
     const QImage img = p.chart();
 
     QCOMPARE(img.pixelColor(200, 123), QColor(Qt::black));

@@ -1,5 +1,6 @@
 #include "mainrig.h"
 
+#include "platform/openerror.h"
 #include "platform/picturebutton.h"
 #include "readout/showform.h"
 #include "shell/connectform.h"
@@ -51,6 +52,7 @@ private slots:
     void probeFailureSaysWhy();
     void openFailureAfterProbeStaysOffline();
     void typedDeviceIsOpenedAsTyped();
+    void emptyPortBoxProbesNothing();
     void pickFromListClosesPort();
     void resyncWithClosedPortStops();
     void lostDeviceGoesOfflineKeepingTheLog();
@@ -180,6 +182,17 @@ void TestConnectForm::typedDeviceIsOpenedAsTyped()
     QCOMPARE(s.strip->Combo1->count(), 16); // typed text never joins the list
 }
 
+void TestConnectForm::emptyPortBoxProbesNothing()
+{
+    Strip s;
+    s.connectTo(QString());
+    QVERIFY(s.probe.probed.isEmpty());
+    QVERIFY(s.comm.opened.isEmpty());
+    QCOMPARE(s.messages.asked.size(), 1);
+    QVERIFY(s.messages.asked.first().startsWith("port error!\n"));
+    QVERIFY(s.strip->btn_conn->isEnabled());
+}
+
 void TestConnectForm::pickFromListClosesPort()
 {
     Strip s;
@@ -305,9 +318,9 @@ void TestConnectForm::permissionAdvice()
 {
     QFETCH(int, state);
     QFETCH(QString, advice);
-    const QString text = ConnectForm::portErrorText(SerialComm::OpenError::PermissionDenied,
-        "/dev/ttyUSB0", "Permission denied", DialoutState(state));
-    QVERIFY(text.startsWith("port error!\nKein Zugriff auf /dev/ttyUSB0"));
+    const QString text = openErrorReason(SerialComm::OpenError::PermissionDenied, "/dev/ttyUSB0",
+        "Permission denied", DialoutState(state));
+    QVERIFY(text.startsWith("Kein Zugriff auf /dev/ttyUSB0"));
     QVERIFY2(text.contains(advice), qPrintable(text));
 }
 

@@ -55,6 +55,8 @@ void TestMainForm::startUp_data()
                            << "/dev/ttyUSB11" << 12;
     QTest::newRow("no COM name: the device itself") << "/dev/ttyUSB17"
                                                     << "/dev/ttyUSB17" << 3;
+    QTest::newRow("a bare device name, as --port gives it") << "ttyUSB0"
+                                                            << "/dev/ttyUSB0" << 3;
 }
 
 void TestMainForm::startUp()

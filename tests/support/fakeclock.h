@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/clock.h"
+#include "meterlink/clock.h"
 
 // A clock the test sets.
 class FakeClock final : public Clock {

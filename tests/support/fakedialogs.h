@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/filedialog.h"
-#include "platform/messagebox.h"
+#include "meterlink/filedialog.h"
+#include "meterlink/messagebox.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/portprobe.h"
-#include "platform/serialportmap.h"
+#include "meterlink/portprobe.h"
+#include "meterlink/serialportmap.h"
 
 #include <QHash>
 #include <QStringList>

@@ -21,17 +21,10 @@ public:
     QHash<QString, OpenError> refusals;
     QStringList opened; // every device path opened, in order
 
-    void setCommPort(int port) override
-    {
-        m_commPort = port;
-        m_devicePath.clear();
-    }
+    void setCommPort(int port) override { m_commPort = port; }
     int CommPort() const override { return m_commPort; }
     void setDevicePath(const QString &path) override { m_devicePath = path; }
-    QString devicePath() const override
-    {
-        return m_devicePath.isEmpty() ? deviceForPort(m_commPort) : m_devicePath;
-    }
+    QString devicePath() const override { return m_devicePath; }
     bool setPortOpen(bool open) override;
     bool PortOpen() const override { return m_open; }
     OpenError openError() const override { return m_error; }

@@ -8,9 +8,9 @@
 #include "testframes.h"
 
 #include "meterlink/gvarmod.h"
+#include "meterlink/localeforms.h"
 #include "meterlink/modalgate.h"
 #include "meterlink/readoutstate.h"
-#include "platform/localeforms.h"
 #include "shell/mainform.h"
 
 #include <memory>

@@ -4,22 +4,24 @@
 #include "fakeserialcomm.h"
 
 #include "meterlink/gvarmod.h"
+#include "meterlink/localeforms.h"
 #include "meterlink/modalgate.h"
 #include "meterlink/readingpipeline.h"
 #include "meterlink/readoutstate.h"
-#include "platform/localeforms.h"
+#include "readout/chartpage.h"
 
 // The reading pipeline on the fake serial component, the port open and frame reception
 // on. A test derives from it, adds the partners it wants and hands them to setViews.
 struct PipelineRig {
     FakeSerialComm comm;
     GVarMod vars;
+    ChartPage page{vars};
     ReadoutState readout;
     RunningExtremes extremes;
     FakeClock clock;
     LocaleForms forms{QLocale(QLocale::German, QLocale::Germany)};
     ModalGate modal;
-    ReadingPipeline pipeline{comm, vars, readout, extremes, clock, forms, modal};
+    ReadingPipeline pipeline{comm, vars, page, readout, extremes, clock, forms, modal};
     qint64 now = 0;
 
     PipelineRig()

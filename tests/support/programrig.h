@@ -6,11 +6,11 @@
 #include "recordingprinter.h"
 
 #include "meterlink/gvarmod.h"
+#include "meterlink/localeforms.h"
 #include "meterlink/modalgate.h"
 #include "meterlink/readoutstate.h"
-#include "platform/localeforms.h"
-#include "platform/portprobe.h"
 #include "platform/qtserialcomm.h"
+#include "platform/serialportprobe.h"
 #include "shell/connectform.h"
 #include "shell/mainform.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/printer.h"
+#include "meterlink/printer.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "meterlink/gvarmod.h"
 #include "meterlink/pipelineviews.h"
 #include "meterlink/readoutstate.h"
+#include "readout/chartpage.h"
 
 #include <QStringList>
 
@@ -12,34 +14,46 @@ struct CallLog {
     QStringList calls;
 };
 
+// The table as its rows read the log: columns 1 and 3 stay empty for a reading whose
+// function or range was not known.
 class RecordingTable final : public ReadingTableView {
 public:
-    explicit RecordingTable(CallLog &log) : m_log(log) { }
+    RecordingTable(CallLog &log, const GVarMod &vars) : m_log(log), m_vars(vars) { }
     struct Row {
         QString cells[5];
     };
     std::vector<Row> rows; // rows[0] is the top row below the header
     QString countCaption;
+    QString column1Header;
 
+    void recordStored(int nr, bool rangeKnown) override
+    {
+        const ReadingRecord &r = m_vars.log[nr];
+        Row row;
+        row.cells[0] = QString::number(nr);
+        row.cells[1] = rangeKnown ? r.funcName : QString();
+        row.cells[2] = r.valueText;
+        row.cells[3] = rangeKnown ? r.unit : QString();
+        row.cells[4] = r.stamp;
+        rows.insert(rows.begin(), row);
+        countCaption = QString::number(nr);
+        m_log.calls << QStringLiteral("stored %1").arg(nr);
+    }
+    void resetTable(const QString &header) override
+    {
+        rows.clear();
+        column1Header = header;
+        m_log.calls << QStringLiteral("reset %1").arg(header);
+    }
     void setCountCaption(const QString &text) override
     {
         countCaption = text;
         m_log.calls << QStringLiteral("count %1").arg(text);
     }
-    void insertRowOnTop(const QString &nrText) override
-    {
-        Row row;
-        row.cells[0] = nrText;
-        rows.insert(rows.begin(), row);
-        m_log.calls << QStringLiteral("row %1").arg(nrText);
-    }
-    void setCurrentRowText(int column, const QString &text) override
-    {
-        rows.front().cells[column] = text;
-    }
 
 private:
     CallLog &m_log;
+    const GVarMod &m_vars;
 };
 
 class RecordingReadout final : public ReadoutView {
@@ -56,29 +70,46 @@ private:
     CallLog &m_log;
 };
 
-class RecordingChart final : public ChartView {
+// A chart following the shared page as the forms do: it relabels and redraws whenever
+// the page moves, and the readout's chart also redraws when the log is emptied.
+class RecordingChart final {
 public:
+    enum class OnClear { Redraw, KeepPicture };
+
     RecordingChart(CallLog &log, QString name) : m_log(log), m_name(std::move(name)) { }
+    ~RecordingChart() { stopFollowing(); }
+    RecordingChart(const RecordingChart &) = delete;
+    RecordingChart &operator=(const RecordingChart &) = delete;
+
     int lastRelabel = -1;
     int redraws = 0;
-    void relabelX(int pageFirst) override
+
+    void follow(ChartPage &page, const GVarMod &vars, OnClear onClear = OnClear::Redraw)
     {
-        lastRelabel = pageFirst;
-        m_log.calls << QStringLiteral("%1 relabel %2").arg(m_name).arg(pageFirst);
+        m_connections << QObject::connect(&page, &ChartPage::pageMoved, [this, &vars] {
+            lastRelabel = vars.pageFirst;
+            m_log.calls << QStringLiteral("%1 relabel %2").arg(m_name).arg(vars.pageFirst);
+            redraw();
+        });
+        if (onClear == OnClear::Redraw)
+            m_connections << QObject::connect(&page, &ChartPage::logCleared, [this] { redraw(); });
     }
-    void clearAndRedraw() override
+    // A graph window that closes stops following.
+    void stopFollowing()
+    {
+        for (const QMetaObject::Connection &c : std::as_const(m_connections))
+            QObject::disconnect(c);
+        m_connections.clear();
+    }
+
+private:
+    void redraw()
     {
         ++redraws;
         m_log.calls << QStringLiteral("%1 redraw").arg(m_name);
     }
 
-private:
     CallLog &m_log;
     QString m_name;
-};
-
-class RecordingGraphLink final : public GraphWindowLink {
-public:
-    ChartView *chart = nullptr; // nullptr: the window is closed
-    ChartView *openGraphChart() override { return chart; }
+    QList<QMetaObject::Connection> m_connections;
 };

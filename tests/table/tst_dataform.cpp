@@ -8,9 +8,9 @@
 
 #include "meterlink/gvarmod.h"
 #include "meterlink/limitflow.h"
+#include "meterlink/localeforms.h"
 #include "meterlink/modalgate.h"
 #include "meterlink/readingpipeline.h"
-#include "platform/localeforms.h"
 #include "table/dataform.h"
 
 #include <QAction>
@@ -37,13 +37,14 @@ struct Rig : PipelineRig {
     RecordingPrinter printer;
     CallLog log;
     RecordingChart chart{log, QStringLiteral("chart")};
-    DataForm form{vars, clock, forms, dialog, messages, printer, chart,
+    DataForm form{vars, page, clock, forms, dialog, messages, printer,
         [this] { log.calls << QStringLiteral("resync"); }};
 
     Rig()
     {
         form.Form_Load();
-        pipeline.setViews({&form, nullptr, &chart, nullptr, nullptr});
+        pipeline.setViews({&form, nullptr, nullptr});
+        chart.follow(page, vars);
         dialog.whileOpen = [this] { log.calls << QStringLiteral("dialog"); };
     }
 
@@ -162,7 +163,7 @@ void TestDataForm::limitResetWritesFUN()
     rig.send(dcVolts({0, 0, 0, 0, 2}));
     int resyncs = 0;
     LogLimitFlow limit({rig.vars, rig.clock, rig.forms, rig.messages, rig.dialog, rig.form,
-        rig.chart, rig.comm, [&resyncs] { ++resyncs; }});
+        rig.page, rig.comm, [&resyncs] { ++resyncs; }});
     limit.runLimitFlow(); // answered No
 
     QCOMPARE(rig.form.Rows(), 2);

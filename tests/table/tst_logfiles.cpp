@@ -2,7 +2,7 @@
 #include "fakedialogs.h"
 #include "logfixture.h"
 
-#include "platform/localeforms.h"
+#include "meterlink/localeforms.h"
 #include "table/logfiles.h"
 
 #include <QDir>

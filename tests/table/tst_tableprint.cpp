@@ -3,7 +3,7 @@
 #include "logfixture.h"
 #include "recordingprinter.h"
 
-#include "platform/localeforms.h"
+#include "meterlink/localeforms.h"
 #include "platform/qtprinter.h"
 #include "table/tableprint.h"
 

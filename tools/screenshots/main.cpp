@@ -92,7 +92,7 @@ int main(int argc, char *argv[])
 
     // The graph window over the same page.
     mainForm.showForm()->Image1_Click();
-    if (GraphForm *graph = mainForm.showForm()->graphForm()) {
+    if (GraphForm *graph = mainForm.graphForm()) {
         waitFor(1000);
         ok &= save(graph, out.filePath("kalvendo-graph.png"));
     } else {

@@ -1,4 +1,4 @@
-#include "portprobe.h"
+#include "serialportprobe.h"
 
 #include "openerror.h"
 

@@ -9,8 +9,3 @@ public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
 };
-
-class SystemClock final : public Clock {
-public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
-};

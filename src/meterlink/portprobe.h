@@ -1,6 +1,6 @@
 #pragma once
 
-#include "meterlink/serialcomm.h"
+#include "serialcomm.h"
 
 #include <QString>
 
@@ -14,11 +14,4 @@ public:
     };
     virtual ~PortProbe() = default;
     virtual bool probe(const QString &devicePath, Failure *failure) = 0;
-};
-
-// An exclusive open through the same locks the serial component takes, so that a port
-// held by another Kalvendo is found busy too, even for root.
-class SerialPortProbe final : public PortProbe {
-public:
-    bool probe(const QString &devicePath, Failure *failure) override;
 };

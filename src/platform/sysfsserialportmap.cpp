@@ -1,4 +1,4 @@
-#include "serialportmap.h"
+#include "sysfsserialportmap.h"
 
 #include <QDir>
 #include <QRegularExpression>

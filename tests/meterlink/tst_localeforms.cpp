@@ -1,4 +1,4 @@
-#include "platform/localeforms.h"
+#include "meterlink/localeforms.h"
 
 #include <QTest>
 

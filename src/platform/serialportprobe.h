@@ -1,0 +1,10 @@
+#pragma once
+
+#include "meterlink/portprobe.h"
+
+// An exclusive open through the same locks the serial component takes, so that a port
+// held by another Kalvendo is found busy too, even for root.
+class SerialPortProbe final : public PortProbe {
+public:
+    bool probe(const QString &devicePath, Failure *failure) override;
+};

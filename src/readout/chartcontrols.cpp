@@ -1,0 +1,63 @@
+#include "chartcontrols.h"
+
+#include "platform/picturebutton.h"
+#include "platform/pictures.h"
+
+#include <QLabel>
+
+QLabel *chartLabel(QWidget *parent, QRect geometry, const QFont &font, Qt::Alignment alignment,
+    const QString &text)
+{
+    auto *l = new QLabel(text, parent);
+    l->setGeometry(geometry);
+    l->setFont(font);
+    l->setAlignment(alignment | Qt::AlignVCenter);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, Qt::black);
+    l->setPalette(p);
+    return l;
+}
+
+PictureButton *pagingButton(QWidget *parent, QPoint topLeft, const QString &name)
+{
+    auto *b = new PictureButton(parent);
+    b->setGeometry(QRect(topLeft, QSize(60, 21)));
+    b->setPixmap(picture(name, {60, 21}));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+PictureButton *zoomButton(
+    QWidget *parent, QPoint topLeft, const QString &normal, const QString &pressed)
+{
+    auto *b = new PictureButton(parent);
+    b->setGeometry(QRect(topLeft, QSize(42, 42)));
+    b->setFrameStyle(QFrame::Box | QFrame::Plain);
+    b->setLineWidth(1);
+    b->setAlignment(Qt::AlignCenter);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setPixmap(picture(normal, {40, 40}));
+    if (!pressed.isEmpty()) {
+        QObject::connect(b, &PictureButton::pressed, b, [b, pressed] {
+            b->setPixmap(picture(pressed, {40, 40}));
+        });
+        QObject::connect(b, &PictureButton::released, b, [b, normal] {
+            b->setPixmap(picture(normal, {40, 40}));
+        });
+    }
+    return b;
+}
+
+QLabel *cursorBox(QWidget *parent, QRect geometry, const QFont &font, const QColor &background)
+{
+    QLabel *l = chartLabel(parent, geometry, font, Qt::AlignLeft);
+    l->setFrameStyle(QFrame::Box | QFrame::Plain);
+    l->setLineWidth(1);
+    l->setAutoFillBackground(true);
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, background);
+    l->setPalette(p);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    l->hide();
+    return l;
+}

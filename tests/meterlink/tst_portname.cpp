@@ -1,0 +1,51 @@
+#include "meterlink/portname.h"
+
+#include <QTest>
+
+class TestPortName : public QObject {
+    Q_OBJECT
+private slots:
+    void devicePath_data();
+    void devicePath();
+};
+
+void TestPortName::devicePath_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("comPort");
+    QTest::newRow("COM1") << "COM1"
+                          << "/dev/ttyUSB0" << 1;
+    QTest::newRow("COM3") << "COM3"
+                          << "/dev/ttyUSB2" << 3;
+    QTest::newRow("COM16") << "COM16"
+                           << "/dev/ttyUSB15" << 16;
+    QTest::newRow("COM17 is no COM port") << "COM17"
+                                          << "/dev/COM17" << 0;
+    QTest::newRow("COM0") << "COM0"
+                          << "/dev/COM0" << 0;
+    QTest::newRow("COM01") << "COM01"
+                           << "/dev/COM01" << 0;
+    QTest::newRow("lower case") << "com3"
+                                << "/dev/com3" << 0;
+    QTest::newRow("bare ttyUSB name") << "ttyUSB0"
+                                      << "/dev/ttyUSB0" << 0;
+    QTest::newRow("bare ttyACM name") << "ttyACM0"
+                                      << "/dev/ttyACM0" << 0;
+    QTest::newRow("device path") << "/dev/pts/7"
+                                 << "/dev/pts/7" << 0;
+    QTest::newRow("relative path") << "./meter"
+                                   << "./meter" << 0;
+    QTest::newRow("empty: no device") << ""
+                                      << "" << 0;
+}
+
+void TestPortName::devicePath()
+{
+    QFETCH(QString, name);
+    QTEST(portDevicePath(name), "device");
+    QTEST(comPortNumber(name), "comPort");
+}
+
+QTEST_GUILESS_MAIN(TestPortName)
+#include "tst_portname.moc"
