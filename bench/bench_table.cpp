@@ -47,7 +47,7 @@ void oneReading(GVarMod &vars, DataForm &form)
     const QString value = QString::number(n % 1000);
     ReadingRecord &r = vars.log[n];
     r = {n, double(n % 1000), kFunc, kStamp, kUnit, value};
-    form.recordStored(n, true);
+    form.recordStored(n);
 }
 
 long maxRssKiB()

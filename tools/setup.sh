@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   cups cups-bsd printer-driver-cups-pdf
   desktop-file-utils dpkg-dev file mmdebstrap
+  stress-ng
 )
 
 SUDO=""

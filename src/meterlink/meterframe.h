@@ -44,3 +44,15 @@ struct MeterReading {
 
 // Pure and total: every 8-byte input gives a reading.
 MeterReading decodeFrame(const MeterFrame &frame);
+
+// Whether bytes 3 to 7 each hold a digit's value, 0 to 9, as every frame the meter's
+// display can show does. Random bytes rarely do (about once in ten million), so this is
+// what tells a frame from noise where the line's timing cannot; a frame that fails it is
+// corrupted.
+inline bool holdsDisplayDigits(const std::uint8_t *frame)
+{
+    for (int i = 3; i < 8; ++i)
+        if (frame[i] > 9)
+            return false;
+    return true;
+}

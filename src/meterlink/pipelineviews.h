@@ -12,9 +12,7 @@ class ReadingTableView {
 public:
     virtual ~ReadingTableView() = default;
     // Record nr of the log is whole: its row goes on top and the count shows nr.
-    // rangeKnown: the decoding knew the reading's function and range, so its row shows
-    // the function name and the unit.
-    virtual void recordStored(int nr, bool rangeKnown) = 0;
+    virtual void recordStored(int nr) = 0;
     // The header row with column 1's header text given, and one empty row.
     virtual void resetTable(const QString &column1Header) = 0;
     virtual void setCountCaption(const QString &text) = 0;

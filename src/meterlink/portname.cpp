@@ -25,3 +25,16 @@ QString portDevicePath(const QString &portName)
         return portName;
     return QStringLiteral("/dev/") + portName;
 }
+
+QString portNameOf(const QString &devicePath)
+{
+    static const QLatin1String prefix("/dev/ttyUSB");
+    if (devicePath.startsWith(prefix)) {
+        bool ok = false;
+        const int n = QStringView(devicePath).mid(prefix.size()).toInt(&ok);
+        const QString name = QStringLiteral("COM%1").arg(n + 1);
+        if (ok && n >= 0 && n < 16 && portDevicePath(name) == devicePath)
+            return name;
+    }
+    return devicePath;
+}

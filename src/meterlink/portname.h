@@ -14,3 +14,7 @@ int comPortNumber(const QString &portName);
 // - any other name is a node under /dev ("ttyACM0" is /dev/ttyACM0, "com3" /dev/com3);
 // - an empty name means no device at all: empty text.
 QString portDevicePath(const QString &portName);
+
+// The name the port box shows for a device: "COM1" to "COM16" for /dev/ttyUSB0 to
+// /dev/ttyUSB15, the device path for any other.
+QString portNameOf(const QString &devicePath);

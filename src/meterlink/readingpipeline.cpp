@@ -28,7 +28,37 @@ void updateBar(ReadoutState &state, double value, double fullScale)
         state.barLit = int(k) + 1;
 }
 
+// The running MIN/MAX: the first reading after RESET sets both, later ones only beat them.
+void updateExtremes(ReadoutState &s, RunningExtremes &ex, const MeterReading &r)
+{
+    if (ex.empty) {
+        ex.varmin = ex.varmax = r.value;
+        s.maxText = s.minText = r.valueText;
+        ++s.maxWrites;
+        ++s.minWrites;
+        ex.empty = false;
+        return;
+    }
+    if (r.value < ex.varmin) {
+        ex.varmin = r.value;
+        s.minText = r.valueText;
+        ++s.minWrites;
+    }
+    if (r.value > ex.varmax) {
+        ex.varmax = r.value;
+        s.maxText = r.valueText;
+        ++s.maxWrites;
+    }
+}
+
 } // namespace
+
+RecordTexts recordTexts(const MeterReading &r)
+{
+    if (!r.knownRange)
+        return {};
+    return {r.funcName, r.unit};
+}
 
 ReadingPipeline::ReadingPipeline(SerialComm &comm, GVarMod &vars, ChartPage &page,
     ReadoutState &readout, RunningExtremes &extremes, const Clock &clock, const LocaleForms &forms,
@@ -74,6 +104,13 @@ void ReadingPipeline::MSComm1_OnComm()
     MeterFrame frame;
     std::copy_n(
         reinterpret_cast<const std::uint8_t *>(bytes.constData()), kFrameSize, frame.begin());
+    // No display shows a digit above 9: such a frame is corrupted, and its value text
+    // would contradict its value. It is dropped like any malformed frame.
+    if (!holdsDisplayDigits(frame.data())) {
+        qCDebug(lcFrames).noquote() << "not a reading, a digit above 9:"
+                                    << bytes.left(kFrameSize).toHex(' ');
+        return;
+    }
     qCDebug(lcFrames).noquote() << "frame" << bytes.left(kFrameSize).toHex(' ');
 
     const int n = m_vars.appendRecord();
@@ -98,25 +135,10 @@ void ReadingPipeline::MSComm1_OnComm()
     s.showRel = r.relative;
     s.valueText = r.valueText;
 
-    RunningExtremes &ex = m_extremes;
-    if (ex.empty) {
-        ex.varmin = ex.varmax = r.value;
-        s.maxText = s.minText = r.valueText;
-        ++s.maxWrites;
-        ++s.minWrites;
-        ex.empty = false;
-    } else {
-        if (r.value < ex.varmin) {
-            ex.varmin = r.value;
-            s.minText = r.valueText;
-            ++s.minWrites;
-        }
-        if (r.value > ex.varmax) {
-            ex.varmax = r.value;
-            s.maxText = r.valueText;
-            ++s.maxWrites;
-        }
-    }
+    // A reading of an unknown function or range is no measurement anyone can name: it must
+    // not hide the real extremes.
+    if (r.knownRange)
+        updateExtremes(s, m_extremes, r);
 
     if (r.fullScale != m_barLabelScale) {
         s.barLabels = {plainDecimal(r.fullScale / 4), plainDecimal(r.fullScale / 2),
@@ -129,13 +151,14 @@ void ReadingPipeline::MSComm1_OnComm()
     ReadingRecord &record = m_vars.log[n];
     record.nr = n;
     record.value = r.value;
-    record.funcName = s.funcName;
-    record.stamp = stampFor(m_clock.now());
-    record.unit = s.unit;
+    const RecordTexts texts = recordTexts(r);
+    record.funcName = texts.funcName;
+    record.stamp = stampFor(m_clock.now().addMSecs(-m_comm.frameAgeMs()));
+    record.unit = texts.unit;
     record.valueText = r.valueText;
 
     if (m_views.table)
-        m_views.table->recordStored(n, r.knownRange);
+        m_views.table->recordStored(n);
     if (m_views.readout)
         m_views.readout->drawReadout(s);
 

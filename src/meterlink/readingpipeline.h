@@ -6,6 +6,7 @@
 #include <QString>
 
 class ChartPage;
+struct MeterReading;
 class Clock;
 class GVarMod;
 class LocaleForms;
@@ -13,6 +14,15 @@ class ModalGate;
 class SerialComm;
 struct ReadoutState;
 struct RunningExtremes;
+
+// The texts a reading is logged with: its function's name and its unit, or none at all when
+// its function or range is unknown. The readout keeps showing the texts of the reading
+// before, but a log of readings must not name a measurement that never happened.
+struct RecordTexts {
+    QString funcName;
+    QString unit;
+};
+RecordTexts recordTexts(const MeterReading &reading);
 
 // The handler of the serial component's OnComm: takes one frame when exactly 8 bytes
 // wait and the log has room, decodes it, updates the readout, the table and the log,

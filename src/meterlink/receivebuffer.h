@@ -3,37 +3,57 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-#include <limits>
 #include <utility>
 
-// The receive buffer of the serial component, with the quiet-line rule: a byte that
-// arrives after the line has been quiet for longer than one resynchronisation tick
-// starts a new frame, so whatever still waits from before is stray and discarded.
-// The meter's frame never pauses that long inside itself (8 bytes take 33 ms at about
-// 4 ms a byte) and its frames are separated by longer pauses, so stray bytes from noise
-// or a partial frame can never be taken as the head of the next frame.
+// The receive buffer as the rest of the program sees it. The line's reader tells the
+// frames apart where the bytes arrive (FrameSplitter) and hands over whole frames, one at
+// a time; the program takes them from here through the serial component's members.
+//
+// With frame reception on (a receive threshold above 0), the buffer holds the frames handed
+// over and not yet taken: OnComm presents each as it comes, so it finds exactly its 8 bytes.
+// With reception off, the resynchronisation asks whether anything at all came since it last
+// emptied the buffer, so every byte the reader took off the line counts, framed or not.
 class ReceiveBuffer {
 public:
-    static constexpr qint64 quietGapMs = 20;
+    static constexpr qsizetype capacity = 1024;
 
-    // Appends bytes that arrived at nowMs (a monotonic clock). Returns the bytes that
-    // were discarded because of the quiet gap before them, for the frame log.
-    QByteArray append(QByteArrayView bytes, qint64 nowMs)
+    // A whole frame from the reader; arrivalMs on the monotonic clock. Returns false when
+    // the buffer overran: nobody took the frames in time and they were all dropped.
+    bool addFrame(QByteArrayView frame, qint64 arrivalMs)
     {
-        QByteArray stale;
-        if (!m_bytes.isEmpty() && nowMs - m_lastArrivalMs > quietGapMs)
-            stale = std::exchange(m_bytes, {});
-        if (!bytes.isEmpty()) {
-            m_bytes.append(bytes);
-            m_lastArrivalMs = nowMs;
+        if (m_bytes.size() + frame.size() > capacity) {
+            m_bytes.clear();
+            return false;
         }
-        return stale;
+        m_bytes.append(frame);
+        m_arrivalMs = arrivalMs;
+        return true;
     }
 
-    int size() const { return int(m_bytes.size()); }
+    // lineBytes: every byte the reader has taken off the line since the port opened.
+    int count(int threshold, qint64 lineBytes) const
+    {
+        if (threshold > 0)
+            return int(m_bytes.size());
+        return int(std::max<qint64>(m_bytes.size(), lineBytes - m_lineBytesAtClear));
+    }
+    bool reachedThreshold(int threshold) const
+    {
+        return threshold > 0 && m_bytes.size() >= threshold;
+    }
+
+    void clear(qint64 lineBytes)
+    {
+        m_bytes.clear();
+        m_lineBytesAtClear = lineBytes;
+    }
     QByteArray takeAll() { return std::exchange(m_bytes, {}); }
+
+    // When the last byte of the newest frame arrived.
+    qint64 arrivalMs() const { return m_arrivalMs; }
 
 private:
     QByteArray m_bytes;
-    qint64 m_lastArrivalMs = std::numeric_limits<qint64>::min() / 2;
+    qint64 m_arrivalMs = 0;
+    qint64 m_lineBytesAtClear = 0;
 };

@@ -5,9 +5,10 @@
 #include <QString>
 
 // The serial communications component the program listens to the meter through.
-// It owns one port, buffers what arrives and raises OnComm once RThreshold bytes wait.
-// It never transmits and knows nothing about frames beyond the quiet-line rule of
-// ReceiveBuffer. Member names are the ones the forms use.
+// It owns one port and never transmits. Its reader tells the frames apart where the bytes
+// arrive (FrameSplitter); with RThreshold 8 each OnComm presents one whole frame, with
+// RThreshold 0 none is presented and InBufferCount counts what the line brought
+// (ReceiveBuffer). Member names are the ones the forms use.
 class SerialComm : public QObject {
     Q_OBJECT
 public:
@@ -42,6 +43,9 @@ public:
     // All waiting bytes, first received first, removed from the buffer.
     virtual QByteArray Input() = 0;
     virtual int CommEvent() const = 0;
+    // How long ago, in milliseconds, the last byte of the frame OnComm presents arrived:
+    // the reading was received then, even when the program was busy and took it late.
+    virtual qint64 frameAgeMs() const = 0;
 
 signals:
     void OnComm();

@@ -1,22 +1,14 @@
 #include "qtserialcomm.h"
 
-#include "openerror.h"
+#include "serialreader.h"
 
 #include "meterlink/framelog.h"
 
-QtSerialComm::QtSerialComm(QObject *parent) : SerialComm(parent)
-{
-    m_monotonic.start();
-    connect(&m_port, &QSerialPort::readyRead, this, &QtSerialComm::readArrived);
-    connect(&m_port, &QSerialPort::errorOccurred, this, &QtSerialComm::errorOccurred);
-}
+QtSerialComm::QtSerialComm(QObject *parent) : SerialComm(parent) { }
 
-QtSerialComm::~QtSerialComm()
-{
-    // Closing from the destructor must not tell an owner that is being torn down.
-    m_port.disconnect(this);
-    m_port.close();
-}
+// Closing from the destructor must not tell an owner that is being torn down: whatever the
+// reader posted is dropped with this object.
+QtSerialComm::~QtSerialComm() = default;
 
 void QtSerialComm::fail(OpenError error, const QString &text)
 {
@@ -24,42 +16,83 @@ void QtSerialComm::fail(OpenError error, const QString &text)
     m_errorString = text;
 }
 
+qint64 QtSerialComm::lineBytes() const
+{
+    return m_reader ? m_reader->lineBytes() : 0;
+}
+
 bool QtSerialComm::setPortOpen(bool open)
 {
     if (!open) {
-        m_port.close();
-        m_buffer.takeAll();
+        ++m_generation;
+        m_reader.reset();
+        m_buffer.clear(0);
         return true;
     }
-    if (m_port.isOpen()) {
+    if (m_reader) {
         fail(OpenError::Other, QStringLiteral("port already open"));
+        return false;
+    }
+    if (m_devicePath.isEmpty()) {
+        fail(OpenError::NotFound, QStringLiteral("no device given"));
         return false;
     }
     m_openError = OpenError::None;
     m_errorString.clear();
-    const QString path = devicePath();
-    m_port.setPortName(path);
-    if (!m_port.open(QIODevice::ReadOnly)) {
-        fail(classifyOpenError(m_port.error(), path), m_port.errorString());
-        m_port.clearError();
+    const quint64 generation = ++m_generation;
+    SerialReader::Callbacks callbacks;
+    callbacks.frame = [this, generation](const QByteArray &frame, qint64 arrivalMs) {
+        QMetaObject::invokeMethod(
+            this, [=, this] { frameArrived(generation, frame, arrivalMs); }, Qt::QueuedConnection);
+    };
+    callbacks.discarded = [](const QByteArray &bytes, const char *why) {
+        qCDebug(lcFrames).noquote() << why << "- discarded" << bytes.size()
+                                    << "bytes:" << bytes.toHex(' ');
+    };
+    callbacks.lost = [this, generation](const QString &reason) {
+        QMetaObject::invokeMethod(
+            this, [=, this] { readerLost(generation, reason); }, Qt::QueuedConnection);
+    };
+    auto reader = std::make_unique<SerialReader>(m_devicePath, std::move(callbacks));
+    const SerialReader::OpenResult opened = reader->start();
+    if (!opened.ok) {
+        fail(opened.error, opened.reason);
         return false;
     }
-    if (!configureLine()) {
-        fail(OpenError::Other, m_port.errorString());
-        m_port.close();
-        return false;
-    }
-    m_buffer.takeAll();
+    m_reader = std::move(reader);
+    m_buffer.clear(0);
     return true;
 }
 
-bool QtSerialComm::configureLine()
+void QtSerialComm::frameArrived(quint64 generation, const QByteArray &frame, qint64 arrivalMs)
 {
-    // A pseudo-terminal forces 8 data bits and no parity by itself and refuses the
-    // modem lines; the meter needs neither handshake nor DTR/RTS, so they stay alone.
-    return m_port.setBaudRate(QSerialPort::Baud2400) && m_port.setDataBits(QSerialPort::Data8)
-        && m_port.setParity(QSerialPort::NoParity) && m_port.setStopBits(QSerialPort::OneStop)
-        && m_port.setFlowControl(QSerialPort::NoFlowControl);
+    if (generation != m_generation || !m_reader)
+        return;
+    if (!m_buffer.addFrame(frame, arrivalMs)) {
+        qCDebug(lcFrames).noquote() << "overrun, discarded what waited";
+        return;
+    }
+    if (m_buffer.reachedThreshold(m_threshold)) {
+        m_commEvent = comEvReceive;
+        emit OnComm();
+    }
+}
+
+void QtSerialComm::readerLost(quint64 generation, const QString &reason)
+{
+    if (generation != m_generation || !m_reader)
+        return;
+    ++m_generation;
+    m_reader.reset(); // the reader closed the port already and has ended
+    m_buffer.clear(0);
+    m_openError = OpenError::Other;
+    m_errorString = reason;
+    emit deviceLost(reason);
+}
+
+int QtSerialComm::InBufferCount() const
+{
+    return m_buffer.count(m_threshold, lineBytes());
 }
 
 void QtSerialComm::setInBufferCount(int count)
@@ -67,9 +100,10 @@ void QtSerialComm::setInBufferCount(int count)
     if (count != 0)
         return;
     const QByteArray discarded = m_buffer.takeAll();
+    m_buffer.clear(lineBytes());
     if (!discarded.isEmpty())
-        qCDebug(lcFrames).noquote()
-            << "discarded" << discarded.size() << "bytes:" << discarded.toHex(' ');
+        qCDebug(lcFrames).noquote() << "discarded" << discarded.size()
+                                    << "bytes:" << discarded.toHex(' ');
 }
 
 QByteArray QtSerialComm::Input()
@@ -77,39 +111,7 @@ QByteArray QtSerialComm::Input()
     return m_buffer.takeAll();
 }
 
-void QtSerialComm::readArrived()
+qint64 QtSerialComm::frameAgeMs() const
 {
-    const QByteArray bytes = m_port.readAll();
-    if (bytes.isEmpty())
-        return;
-    const QByteArray stale = m_buffer.append(bytes, m_monotonic.elapsed());
-    if (!stale.isEmpty())
-        qCDebug(lcFrames).noquote()
-            << "quiet gap, discarded" << stale.size() << "stray bytes:" << stale.toHex(' ');
-    if (m_buffer.size() > receiveBufferSize) {
-        // Overrun: nobody took the bytes in time. They are useless as frames anyway.
-        const QByteArray dropped = m_buffer.takeAll();
-        qCDebug(lcFrames).noquote() << "overrun, discarded" << dropped.size() << "bytes";
-        return;
-    }
-    if (m_threshold > 0 && m_buffer.size() >= m_threshold) {
-        m_commEvent = comEvReceive;
-        emit OnComm();
-    }
-}
-
-void QtSerialComm::errorOccurred(QSerialPort::SerialPortError error)
-{
-    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
-        return;
-    if (!m_port.isOpen())
-        return;
-    // Qt repeats these in a tight loop while the port stays open: close it now.
-    const QString reason = m_port.errorString();
-    m_port.clearError();
-    m_port.close();
-    m_buffer.takeAll();
-    m_openError = OpenError::Other;
-    m_errorString = reason;
-    emit deviceLost(reason);
+    return std::max<qint64>(0, SerialReader::nowMs() - m_buffer.arrivalMs());
 }

@@ -3,15 +3,16 @@
 #include "meterlink/receivebuffer.h"
 #include "meterlink/serialcomm.h"
 
-#include <QElapsedTimer>
-#include <QSerialPort>
+#include <memory>
 
-// The serial component over QSerialPort: 2400 baud 8N1, raw bytes, receive only.
-// Notifications arrive on the thread the object lives in, the user-interface thread.
+class SerialReader;
+
+// The serial component: a reader thread on the line (SerialReader) that hands whole frames
+// to the thread this object lives in, the user-interface thread, where they wait in the
+// receive buffer and OnComm presents them one at a time.
 class QtSerialComm final : public SerialComm {
     Q_OBJECT
 public:
-    static constexpr int receiveBufferSize = 1024;
     static constexpr int initialCommPort = 3;
 
     explicit QtSerialComm(QObject *parent = nullptr);
@@ -23,27 +24,28 @@ public:
     QString devicePath() const override { return m_devicePath; }
 
     bool setPortOpen(bool open) override;
-    bool PortOpen() const override { return m_port.isOpen(); }
+    bool PortOpen() const override { return m_reader != nullptr; }
     OpenError openError() const override { return m_openError; }
     QString errorString() const override { return m_errorString; }
 
     void setRThreshold(int threshold) override { m_threshold = threshold; }
     int RThreshold() const override { return m_threshold; }
 
-    int InBufferCount() const override { return m_buffer.size(); }
+    int InBufferCount() const override;
     void setInBufferCount(int count) override;
     QByteArray Input() override;
     int CommEvent() const override { return m_commEvent; }
+    qint64 frameAgeMs() const override;
 
 private:
-    void readArrived();
-    void errorOccurred(QSerialPort::SerialPortError error);
-    bool configureLine();
+    void frameArrived(quint64 generation, const QByteArray &frame, qint64 arrivalMs);
+    void readerLost(quint64 generation, const QString &reason);
     void fail(OpenError error, const QString &text);
+    qint64 lineBytes() const;
 
-    QSerialPort m_port;
+    std::unique_ptr<SerialReader> m_reader;
+    quint64 m_generation = 0; // frames of a port closed meanwhile are dropped
     ReceiveBuffer m_buffer;
-    QElapsedTimer m_monotonic;
     int m_commPort = initialCommPort;
     QString m_devicePath;
     int m_threshold = 0;

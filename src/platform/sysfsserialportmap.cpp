@@ -1,5 +1,7 @@
 #include "sysfsserialportmap.h"
 
+#include "meterlink/portname.h"
+
 #include <QDir>
 #include <QRegularExpression>
 
@@ -19,7 +21,5 @@ QString SysfsSerialPortMap::bridgePortName() const
     }
     if (lowest < 0)
         return {};
-    if (lowest < 16)
-        return QStringLiteral("COM%1").arg(lowest + 1);
-    return QStringLiteral("/dev/ttyUSB%1").arg(lowest);
+    return portNameOf(QStringLiteral("/dev/ttyUSB%1").arg(lowest));
 }

@@ -27,9 +27,10 @@ QString buttonPicture(int index)
 
 } // namespace
 
-ConnectForm::ConnectForm(SerialComm &comm, PortProbe &probe, MessageBox &messages,
-    LinkStateView &readout, QWidget *parent)
-    : QWidget(parent), m_comm(comm), m_probe(probe), m_messages(messages), m_readout(readout)
+ConnectForm::ConnectForm(SerialComm &comm, PortProbe &probe, const DeviceFinder &devices,
+    MessageBox &messages, LinkStateView &readout, QWidget *parent)
+    : QWidget(parent), m_comm(comm), m_probe(probe), m_devices(devices), m_messages(messages),
+      m_readout(readout)
 {
     setObjectName(QStringLiteral("ConnectForm"));
 
@@ -145,6 +146,7 @@ void ConnectForm::startResync()
 
 void ConnectForm::showConnected(const QString &portName)
 {
+    m_connectedDevice = m_devices.identify(m_comm.devicePath());
     btn_connTimer->stop();
     Combo1->setEditText(portName);
     btn_conn->setEnabled(false);
@@ -190,14 +192,19 @@ bool ConnectForm::openAndConnect(const QString &portName, const QString &device,
 
 void ConnectForm::reconnectTimer_Timer()
 {
-    if (m_comm.PortOpen()) {
+    if (m_comm.PortOpen() || !m_lostDevice) {
         reconnectTimer->stop();
         return;
     }
-    // The user may have tried another port meanwhile: watch for the lost one.
-    if (const int n = comPortNumber(m_lostPortName))
+    // The same bridge, wherever the system put it when it came back; the user may have
+    // tried another port meanwhile.
+    const QString device = m_devices.find(*m_lostDevice);
+    if (device.isEmpty())
+        return;
+    const QString portName = portNameOf(device);
+    if (const int n = comPortNumber(portName))
         m_comm.setCommPort(n);
-    openAndConnect(m_lostPortName, m_lostDevice, true);
+    openAndConnect(portName, device, true);
 }
 
 void ConnectForm::goOffline()
@@ -225,8 +232,14 @@ void ConnectForm::Combo1_Click()
 void ConnectForm::deviceLost()
 {
     goOffline();
-    m_lostPortName = Combo1->currentText();
-    m_lostDevice = m_comm.devicePath();
+    // A USB bridge comes back when plugged in again; a pseudo-terminal never does, and its
+    // number goes to the next program that asks for one.
+    m_lostDevice = m_connectedDevice;
+    if (!m_lostDevice) {
+        Label1[0]->setToolTip(
+            QStringLiteral("Die Verbindung zu %1 ist abgerissen.").arg(m_comm.devicePath()));
+        return;
+    }
     Label1[0]->setToolTip(QStringLiteral("Die Verbindung zu %1 ist abgerissen. Kalvendo verbindet "
                                          "sich wieder, sobald das Gerät zurück ist.")
                               .arg(m_comm.devicePath()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "meterlink/devicefinder.h"
 #include "meterlink/serialcomm.h"
 
 #include <QWidget>
@@ -20,8 +21,8 @@ class QTimer;
 class ConnectForm final : public QWidget {
     Q_OBJECT
 public:
-    ConnectForm(SerialComm &comm, PortProbe &probe, MessageBox &messages, LinkStateView &readout,
-        QWidget *parent = nullptr);
+    ConnectForm(SerialComm &comm, PortProbe &probe, const DeviceFinder &devices,
+        MessageBox &messages, LinkStateView &readout, QWidget *parent = nullptr);
 
     void Form_Load();
 
@@ -42,8 +43,9 @@ public:
     static QString portErrorText(
         SerialComm::OpenError error, const QString &device, const QString &systemReason);
 
-    // After the device went away while open, once a second: is it back? Then connect to
-    // it again as a click on the connect button would. Not after the user closed the port.
+    // After a USB bridge went away while open, once a second: is the same bridge back, on
+    // whichever ttyUSB number? Then connect to it again as a click on the connect button
+    // would. Not after the user closed the port, and never for a pseudo-terminal.
     void reconnectTimer_Timer();
 
     QComboBox *Combo1 = nullptr;
@@ -69,12 +71,13 @@ private:
     void goOffline();
     bool openAndConnect(const QString &portName, const QString &device, bool quiet);
 
-    QString m_lostPortName; // the port to watch for after a loss, as the box showed it
-    QString m_lostDevice; // and its device
+    std::optional<DeviceIdentity> m_connectedDevice; // the bridge the port is open on
+    std::optional<DeviceIdentity> m_lostDevice; // the bridge to watch for after a loss
     int m_busyTicks = 0; // resynchronisation ticks in a row that found bytes waiting
 
     SerialComm &m_comm;
     PortProbe &m_probe;
+    const DeviceFinder &m_devices;
     MessageBox &m_messages;
     LinkStateView &m_readout;
 };

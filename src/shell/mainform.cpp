@@ -42,7 +42,8 @@ MainForm::MainForm(const Services &services, QWidget *parent)
     setAutoFillBackground(true);
 
     m_show = new ShowForm(services.vars, m_chartPage, services.readout, extremes, this);
-    m_connect = new ConnectForm(services.comm, services.probe, services.messages, *m_show, this);
+    m_connect = new ConnectForm(
+        services.comm, services.probe, services.devices, services.messages, *m_show, this);
     const auto startResync = [this] { m_connect->startResync(); };
     m_data = new DataForm(services.vars, m_chartPage, services.clock, services.forms,
         services.dataDialog, services.messages, services.printer, startResync, this);

@@ -11,6 +11,7 @@
 #include "platform/qtprinter.h"
 #include "platform/qtserialcomm.h"
 #include "platform/serialportprobe.h"
+#include "platform/sysfsdevicefinder.h"
 #include "platform/sysfsserialportmap.h"
 #include "platform/systemclock.h"
 
@@ -27,18 +28,20 @@ struct ProgramParts {
     SystemClock clock;
     const LocaleForms forms;
     const SysfsSerialPortMap portMap;
+    const SysfsDeviceFinder devices;
     SerialPortProbe probe;
     QtPrinter printer;
 
     explicit ProgramParts(
         const QLocale &locale = QLocale::system(), QString sysRoot = QStringLiteral("/sys"))
-        : forms(locale), portMap(std::move(sysRoot))
+        : forms(locale), portMap(sysRoot), devices(sysRoot)
     {
     }
 
     Services services()
     {
         return {vars, readout, comm, mainDialog, dataDialog, messages, clock, forms, portMap, probe,
+            devices,
             modal, printer};
     }
 

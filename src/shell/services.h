@@ -1,6 +1,7 @@
 #pragma once
 
 class Clock;
+class DeviceFinder;
 class FileDialog;
 class GVarMod;
 class LocaleForms;
@@ -25,6 +26,7 @@ struct Services {
     const LocaleForms &forms;
     const SerialPortMap &portMap;
     PortProbe &probe;
+    const DeviceFinder &devices; // finds a lost USB bridge again
     ModalGate &modal;
     Printer &printer; // the system's default printer
 };

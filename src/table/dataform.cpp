@@ -184,10 +184,10 @@ void DataForm::setCountCaption(const QString &text)
     Label4->setText(text);
 }
 
-void DataForm::recordStored(int nr, bool rangeKnown)
+void DataForm::recordStored(int nr)
 {
     Label4->setText(QString::number(nr));
-    m_model->addRecordOnTop(rangeKnown);
+    m_model->addRecordOnTop();
     MSFlexGrid1->selectionModel()->setCurrentIndex(
         m_model->index(0, 0), QItemSelectionModel::NoUpdate);
 }

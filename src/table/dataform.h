@@ -38,7 +38,7 @@ public:
     // A click on the toolbar button with this key: "new", "save", "to_xls" or "print".
     void Toolbar1_ButtonClick(const QString &key);
 
-    void recordStored(int nr, bool rangeKnown) override;
+    void recordStored(int nr) override;
     void resetTable(const QString &column1Header) override;
     void setCountCaption(const QString &text) override;
 

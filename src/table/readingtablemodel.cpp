@@ -13,7 +13,7 @@ enum Column { ColNr = 0, ColFunc = 1, ColValue = 2, ColUnit = 3, ColStamp = 4 };
 } // namespace
 
 ReadingTableModel::ReadingTableModel(const GVarMod &vars, QObject *parent)
-    : QAbstractTableModel(parent), m_vars(vars), m_funcUnitWritten(ReadingLog::capacity + 1, false)
+    : QAbstractTableModel(parent), m_vars(vars)
 {
 }
 
@@ -43,11 +43,11 @@ QVariant ReadingTableModel::data(const QModelIndex &index, int role) const
     case ColNr:
         return QString::number(nr);
     case ColFunc:
-        return m_funcUnitWritten[std::size_t(nr)] ? record.funcName : QString();
+        return record.funcName;
     case ColValue:
         return record.valueText;
     case ColUnit:
-        return m_funcUnitWritten[std::size_t(nr)] ? record.unit : QString();
+        return record.unit;
     case ColStamp:
         return record.stamp;
     default:
@@ -67,19 +67,17 @@ void ReadingTableModel::reset(const std::array<QString, columns> &headers)
 {
     beginResetModel();
     m_headers = headers;
-    std::fill(m_funcUnitWritten.begin(), m_funcUnitWritten.begin() + m_rows + 1, false);
     m_rows = 0;
     endResetModel();
     emit headerDataChanged(Qt::Horizontal, 0, columns - 1);
 }
 
-void ReadingTableModel::addRecordOnTop(bool rangeKnown)
+void ReadingTableModel::addRecordOnTop()
 {
     // The table follows the log, which never holds more than its capacity.
     if (m_rows >= ReadingLog::capacity)
         return;
     beginInsertRows({}, 0, 0);
     ++m_rows;
-    m_funcUnitWritten[std::size_t(m_rows)] = rangeKnown;
     endInsertRows();
 }

@@ -3,16 +3,11 @@
 #include <QAbstractTableModel>
 
 #include <array>
-#include <vector>
 
 class GVarMod;
 
 // The reading table's rows, read from the log itself: the newest reading on top, and an
 // empty row below the oldest. The header row is the view's horizontal header.
-//
-// A reading whose function or range the decoding did not know shows columns 1 and 3
-// empty although its record keeps the texts of the reading before; each row therefore
-// notes whether those two columns were written.
 class ReadingTableModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -28,9 +23,8 @@ public:
 
     // The header texts, and no readings.
     void reset(const std::array<QString, columns> &headers);
-    // A row on top for the newest record of the log, which is whole. rangeKnown: its row
-    // shows the function name and the unit.
-    void addRecordOnTop(bool rangeKnown);
+    // A row on top for the newest record of the log, which is whole.
+    void addRecordOnTop();
 
     int readingRows() const { return m_rows; }
     // The log index a row shows, or 0 for the empty last row.
@@ -40,5 +34,4 @@ private:
     const GVarMod &m_vars;
     std::array<QString, columns> m_headers;
     int m_rows = 0; // reading rows; the empty row comes on top of them
-    std::vector<bool> m_funcUnitWritten; // by log index
 };

@@ -1,5 +1,6 @@
 // Byte streams through the serial component's interface into the reading pipeline: any
-// split into notifications, any length, pauses, resynchronisations, dialogs and clears.
+// split into reads, any length, pauses, reads after the reader was held up,
+// resynchronisations, dialogs and clears.
 // After every input the log and the page window must still hold their invariants.
 #include "fakeclock.h"
 #include "fakeserialcomm.h"
@@ -74,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // Each chunk: a control byte, then up to 15 bytes of line data.
     //   bits 0-3: how many bytes follow; bits 4-5: the pause before them (0, 5, 25 or
-    //   300 ms); bit 6: toggle a dialog; bit 7: an action picked by the low bits.
+    //   300 ms, and after 300 ms an odd count is read by a reader that was held up);
+    //   bit 6: toggle a dialog; bit 7: an action picked by the low bits.
     std::optional<ModalGate::Scope> dialog;
     qint64 now = 0;
     int appendedFrom = 1;
@@ -116,7 +118,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             continue;
         }
         const std::size_t n = std::min<std::size_t>(control & 0x0F, size - at);
-        comm.deliver(QByteArrayView(reinterpret_cast<const char *>(data + at), qsizetype(n)), now);
+        const QByteArrayView bytes(reinterpret_cast<const char *>(data + at), qsizetype(n));
+        // After the longest pause, an odd count comes to a reader that was held up.
+        if (((control >> 4) & 3) == 3 && (n & 1))
+            comm.deliverAfterStall(bytes, now);
+        else
+            comm.deliver(bytes, now);
         at += n;
         if (vars.recordCount < appendedFrom - 1)
             appendedFrom = 1; // the limit handling emptied the log

@@ -7,6 +7,8 @@ class TestPortName : public QObject {
 private slots:
     void devicePath_data();
     void devicePath();
+    void nameOfDevice_data();
+    void nameOfDevice();
 };
 
 void TestPortName::devicePath_data()
@@ -45,6 +47,23 @@ void TestPortName::devicePath()
     QFETCH(QString, name);
     QTEST(portDevicePath(name), "device");
     QTEST(comPortNumber(name), "comPort");
+}
+
+void TestPortName::nameOfDevice_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("first bridge") << "/dev/ttyUSB0" << "COM1";
+    QTest::newRow("sixteenth bridge") << "/dev/ttyUSB15" << "COM16";
+    QTest::newRow("seventeenth bridge") << "/dev/ttyUSB16" << "/dev/ttyUSB16";
+    QTest::newRow("leading zero") << "/dev/ttyUSB01" << "/dev/ttyUSB01";
+    QTest::newRow("pseudo-terminal") << "/dev/pts/3" << "/dev/pts/3";
+}
+
+void TestPortName::nameOfDevice()
+{
+    QFETCH(QString, device);
+    QTEST(portNameOf(device), "name");
 }
 
 QTEST_GUILESS_MAIN(TestPortName)

@@ -65,8 +65,9 @@ private slots:
     void extremesAfterReset();
     void extremeOfExactly50000IsARealValue();
     void overloadBecomesExtremeText();
-    void unknownFunctionKeepsTexts();
-    void unknownRangeKeepsUnit();
+    void unknownReadingIsLoggedWithoutTexts();
+    void unknownRangeIsLoggedWithoutTexts();
+    void digitAboveNineIsNoReading();
     void browsingLeavesThePage();
     void graphWindowFollowsWhenOpen();
     void modalDialogBlocksLogging();
@@ -76,7 +77,7 @@ private slots:
 void TestReadingPipeline::wrongSizeIsDiscarded_data()
 {
     QTest::addColumn<int>("size");
-    QTest::newRow("7 then 2 more") << 7;
+    QTest::newRow("7") << 7;
     QTest::newRow("9") << 9;
     QTest::newRow("two frames") << 16;
 }
@@ -86,12 +87,8 @@ void TestReadingPipeline::wrongSizeIsDiscarded()
     QFETCH(int, size);
     Rig rig;
     const ReadoutState before = rig.readout;
-    // Delivered in one piece, so the quiet-line rule is not involved; 7 bytes alone
-    // raise nothing, so complete them to 9 within the frame's own timing.
-    QByteArray bytes = microfarads(1234).repeated(2).left(size);
-    rig.comm.deliver(bytes, 10);
-    if (size == 7)
-        rig.comm.deliver("\x01\x02", 15);
+    // As a component might present them: the pipeline takes only exactly one frame.
+    rig.comm.present(microfarads(1234).repeated(2).left(size));
     QCOMPARE(rig.comm.InBufferCount(), 0);
     QCOMPARE(rig.vars.recordCount, 0);
     QVERIFY(rig.log.calls.isEmpty());
@@ -161,6 +158,7 @@ void TestReadingPipeline::strayBytesBeforeAPauseAreDropped()
     rig.comm.deliver(microfarads(2222), 3005);
     QCOMPARE(rig.vars.recordCount, 2);
     QCOMPARE(rig.comm.InBufferCount(), 0);
+    rig.now = 3005;
     rig.send(microfarads(3333));
     QCOMPARE(rig.vars.log[3].valueText, QStringLiteral("03333"));
 }
@@ -236,37 +234,62 @@ void TestReadingPipeline::overloadBecomesExtremeText()
     QCOMPARE(rig.table.rows.front().cells[2], QStringLiteral(".OL"));
 }
 
-void TestReadingPipeline::unknownFunctionKeepsTexts()
+void TestReadingPipeline::unknownReadingIsLoggedWithoutTexts()
 {
     Rig rig;
     rig.send(meterFrame(1, 22, 0, {0, 0, 0, 4, 2}));
     QCOMPARE(rig.vars.log[1].funcName, QString());
-    QCOMPARE(rig.vars.log[1].unit, QStringLiteral("Gerät"));
+    QCOMPARE(rig.vars.log[1].unit, QString());
     QCOMPARE(rig.vars.log[1].valueText, QStringLiteral("00042"));
+    QCOMPARE(rig.readout.unit, QStringLiteral("Gerät"));
     QVERIFY(rig.table.rows.front().cells[1].isEmpty());
     QVERIFY(rig.table.rows.front().cells[3].isEmpty());
+    QVERIFY(rig.extremes.empty); // no measurement anyone can name
 
     rig.send(meterFrame(1, 2, 0, {0, 1, 0, 0, 0}));
-    rig.send(meterFrame(1, 30, 0, {0, 0, 0, 0, 1}));
+    rig.send(meterFrame(1, 30, 0, {0, 0, 0, 4, 2}));
+    // The readout keeps the texts of the reading before; the log does not take them.
     QCOMPARE(rig.readout.funcName, QStringLiteral("DC Spannung"));
     QCOMPARE(rig.readout.rangeText, QStringLiteral("50.000V"));
-    QCOMPARE(rig.vars.log[3].funcName, QStringLiteral("DC Spannung"));
-    QCOMPARE(rig.vars.log[3].unit, QStringLiteral("V"));
+    QCOMPARE(rig.vars.log[3].funcName, QString());
+    QCOMPARE(rig.vars.log[3].unit, QString());
     QVERIFY(rig.table.rows.front().cells[1].isEmpty());
     QCOMPARE(rig.readout.barLabels[3], QStringLiteral("40")); // scaled to 40
+    // Its value, 42, beats no extreme of the volts around it.
+    QCOMPARE(rig.readout.maxText, QStringLiteral("01.000"));
+    QCOMPARE(rig.extremes.varmax, 1.0);
+    QCOMPARE(rig.readout.valueText, QStringLiteral("00042"));
 }
 
-void TestReadingPipeline::unknownRangeKeepsUnit()
+void TestReadingPipeline::unknownRangeIsLoggedWithoutTexts()
 {
     Rig rig;
     rig.send(meterFrame(2, 7, 0, {0, 1, 2, 3, 4}));
-    QCOMPARE(rig.vars.log[1].funcName, QStringLiteral("Frequenz"));
-    QCOMPARE(rig.vars.log[1].unit, QStringLiteral("Gerät"));
+    QCOMPARE(rig.vars.log[1].funcName, QString());
+    QCOMPARE(rig.vars.log[1].unit, QString());
     QCOMPARE(rig.readout.funcName, QStringLiteral("Frequenz"));
+    QCOMPARE(rig.readout.unit, QStringLiteral("Gerät"));
     QVERIFY(!rig.readout.acdcShown);
     QVERIFY(rig.table.rows.front().cells[1].isEmpty());
     QVERIFY(rig.table.rows.front().cells[3].isEmpty());
     QCOMPARE(rig.table.rows.front().cells[2], QStringLiteral("01234"));
+}
+
+void TestReadingPipeline::digitAboveNineIsNoReading()
+{
+    Rig rig;
+    rig.send(microfarads(7));
+    const ReadoutState before = rig.readout;
+    rig.log.calls.clear();
+    // 1 2 A 4 5 would read 12.456 on the display but 123.456 as a number.
+    rig.comm.present(meterFrame(2, 2, 0, {1, 2, 10, 4, 5}));
+    QCOMPARE(rig.vars.recordCount, 1);
+    QVERIFY(rig.log.calls.isEmpty());
+    QCOMPARE(rig.readout.valueText, before.valueText);
+    QCOMPARE(rig.comm.InBufferCount(), 0);
+    rig.send(microfarads(8));
+    QCOMPARE(rig.vars.recordCount, 2); // no record number was used up
+    QCOMPARE(rig.vars.log[2].valueText, QStringLiteral("00008"));
 }
 
 void TestReadingPipeline::browsingLeavesThePage()

@@ -3,11 +3,15 @@
 #include "platform/qtserialcomm.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QTest>
 
 namespace {
 
-const QByteArray kAwkwardFrame("\x00\x11\x13\x0D\x0A\xFF\x00\x09", 8);
+// Bytes a line discipline would swallow or translate (XON, XOFF, CR, LF, 0xFF, NUL), in
+// the header bytes, and digits 0 and 9.
+const QByteArray kAwkwardFrame("\x11\x13\xFF\x00\x09\x00\x09\x00", 8);
+const QByteArray kAwkwardFrame2("\x0D\x0A\x00\x09\x00\x00\x00\x09", 8);
 
 void settle(int ms)
 {
@@ -20,6 +24,7 @@ class TestQtSerialComm : public QObject {
     Q_OBJECT
 private slots:
     void bytesArriveIntact();
+    void frameTakenLateKeepsItsArrival();
     void noNotificationWithoutThreshold();
     void strayBytesBeforeAPauseAreDropped();
     void hangUpClosesOnce();
@@ -35,12 +40,37 @@ void TestQtSerialComm::bytesArriveIntact()
     QVERIFY2(comm.setPortOpen(true), qPrintable(comm.errorString()));
     comm.setRThreshold(8);
     QSignalSpy spy(&comm, &SerialComm::OnComm);
+    QByteArray taken;
+    connect(&comm, &SerialComm::OnComm, this, [&] {
+        QCOMPARE(comm.CommEvent(), SerialComm::comEvReceive);
+        QCOMPARE(comm.InBufferCount(), 8);
+        taken += comm.Input();
+        QCOMPARE(comm.InBufferCount(), 0);
+    });
     QVERIFY(pty.write(kAwkwardFrame));
     QVERIFY(spy.wait(2000));
-    QCOMPARE(comm.CommEvent(), SerialComm::comEvReceive);
-    QCOMPARE(comm.InBufferCount(), 8);
-    QCOMPARE(comm.Input(), kAwkwardFrame);
-    QCOMPARE(comm.InBufferCount(), 0);
+    settle(60); // a quiet line between the meter's frames
+    QVERIFY(pty.write(kAwkwardFrame2));
+    QTRY_COMPARE(spy.count(), 2);
+    QCOMPARE(taken, kAwkwardFrame + kAwkwardFrame2);
+}
+
+void TestQtSerialComm::frameTakenLateKeepsItsArrival()
+{
+    PtyPair pty;
+    QtSerialComm comm;
+    comm.setDevicePath(pty.slavePath());
+    QVERIFY(comm.setPortOpen(true));
+    comm.setRThreshold(8);
+    QSignalSpy spy(&comm, &SerialComm::OnComm);
+    qint64 age = -1;
+    connect(&comm, &SerialComm::OnComm, this, [&] { age = comm.frameAgeMs(); });
+    QVERIFY(pty.write(kAwkwardFrame));
+    // The user interface is busy; the reader takes the frame meanwhile.
+    QThread::msleep(300);
+    QVERIFY(spy.wait(2000));
+    QVERIFY2(age >= 250, qPrintable(QString::number(age)));
+    QVERIFY2(age < 2000, qPrintable(QString::number(age)));
 }
 
 void TestQtSerialComm::noNotificationWithoutThreshold()
@@ -52,7 +82,7 @@ void TestQtSerialComm::noNotificationWithoutThreshold()
     QCOMPARE(comm.RThreshold(), 0);
     QSignalSpy spy(&comm, &SerialComm::OnComm);
     QVERIFY(pty.write(kAwkwardFrame));
-    QTRY_COMPARE(comm.InBufferCount(), 8);
+    QTRY_COMPARE(comm.InBufferCount(), 8); // what the line brought counts, framed or not
     settle(50);
     QCOMPARE(spy.count(), 0);
     comm.setInBufferCount(0);
@@ -68,11 +98,11 @@ void TestQtSerialComm::strayBytesBeforeAPauseAreDropped()
     QVERIFY(comm.setPortOpen(true));
     comm.setRThreshold(8);
     QSignalSpy spy(&comm, &SerialComm::OnComm);
-    QVERIFY(pty.write("\x7E\x7E\x7E"));
-    QTRY_COMPARE(comm.InBufferCount(), 3);
+    QVERIFY(pty.write("\x7E\x01\x02"));
     settle(80); // the line is quiet for longer than a resynchronisation tick
     QVERIFY(pty.write(kAwkwardFrame));
     QVERIFY(spy.wait(2000));
+    QCOMPARE(spy.count(), 1);
     QCOMPARE(comm.Input(), kAwkwardFrame);
 }
 

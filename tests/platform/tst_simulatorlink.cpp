@@ -106,7 +106,8 @@ void TestSimulatorLink::simulatorFramesAreLoggedInOrder()
     for (const QByteArray &line : sentFile.readAll().split('\n'))
         if (!line.trimmed().isEmpty())
             sent << line.trimmed();
-    QCOMPARE(sent.size(), 7); // stray bytes before a pause spoil nothing; glued frames are lost
+    // Stray bytes before a pause spoil nothing; frames glued to one another are each taken.
+    QCOMPARE(sent.size(), 12);
 
     // Every whole frame the simulator sent is logged, in order, and nothing else.
     QCOMPARE(vars.recordCount, int(sent.size()));

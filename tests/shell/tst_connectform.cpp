@@ -57,6 +57,10 @@ private slots:
     void resyncWithClosedPortStops();
     void lostDeviceGoesOfflineKeepingTheLog();
     void lostDeviceReconnectsWhenBack();
+    void bridgeBackOnAnotherNumberIsReconnected();
+    void anotherBridgeIsNotTaken_data();
+    void anotherBridgeIsNotTaken();
+    void lostPseudoTerminalIsNotWatched();
     void userClosedPortIsNotWatched();
     void permissionAdvice_data();
     void permissionAdvice();
@@ -260,9 +264,10 @@ void TestConnectForm::lostDeviceReconnectsWhenBack()
     QCOMPARE(s.strip->reconnectTimer->interval(), 1000);
     QVERIFY(s.strip->Label1[0]->toolTip().contains("/dev/ttyUSB0"));
 
-    s.probe.failures.insert("/dev/ttyUSB0", {SerialComm::OpenError::NotFound, "gone"});
+    s.devices.unplugged << "/dev/ttyUSB0";
     s.strip->reconnectTimer_Timer();
     QVERIFY(!s.comm.PortOpen());
+    QVERIFY(s.probe.probed.count("/dev/ttyUSB0") == 1); // not probed while it is away
     QVERIFY(s.messages.asked.isEmpty()); // waiting for the cable says nothing
     QVERIFY(s.strip->reconnectTimer->isActive());
 
@@ -273,7 +278,7 @@ void TestConnectForm::lostDeviceReconnectsWhenBack()
     QVERIFY(s.strip->reconnectTimer->isActive());
     s.strip->Combo1->setEditText(QStringLiteral("/dev/pts/9"));
 
-    s.probe.failures.clear();
+    s.devices.unplugged.clear();
     s.strip->reconnectTimer_Timer();
     QVERIFY(s.comm.PortOpen());
     QCOMPARE(s.comm.opened, (QStringList{"/dev/ttyUSB0", "/dev/ttyUSB0"}));
@@ -286,6 +291,68 @@ void TestConnectForm::lostDeviceReconnectsWhenBack()
     s.send(meterFrame(1, 2, 0, {0, 1, 2, 3, 5}));
     QCOMPARE(s.vars.recordCount, 2); // one log across the loss
     QCOMPARE(s.vars.log[2].valueText, QStringLiteral("01.235"));
+}
+
+void TestConnectForm::bridgeBackOnAnotherNumberIsReconnected()
+{
+    Strip s;
+    s.devices.plugged.insert("/dev/ttyUSB0", FakeDeviceFinder::bridge("A1B2", "1-1"));
+    s.connectTo(QStringLiteral("COM1"));
+    s.comm.loseDevice(QStringLiteral("cable pulled"));
+    s.devices.plugged.clear();
+    s.strip->reconnectTimer_Timer(); // not back yet
+    QVERIFY(!s.comm.PortOpen());
+
+    // Plugged into another socket, beside another bridge of the same make.
+    s.devices.plugged.insert("/dev/ttyUSB0", FakeDeviceFinder::bridge("C3D4", "1-1"));
+    s.devices.plugged.insert("/dev/ttyUSB3", FakeDeviceFinder::bridge("A1B2", "1-2"));
+    s.strip->reconnectTimer_Timer();
+    QVERIFY(s.comm.PortOpen());
+    QCOMPARE(s.comm.opened, (QStringList{"/dev/ttyUSB0", "/dev/ttyUSB3"}));
+    QCOMPARE(s.strip->Combo1->currentText(), QStringLiteral("COM4"));
+    QCOMPARE(s.comm.CommPort(), 4);
+}
+
+void TestConnectForm::anotherBridgeIsNotTaken_data()
+{
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("usbPort");
+    QTest::addColumn<bool>("twins");
+    // Many bridges share a serial such as "0001"; then only the USB port tells them apart.
+    QTest::newRow("another serial in the same socket") << "9999" << "1-1" << false;
+    QTest::newRow("two alike, neither in the old socket") << "0001" << "1-3" << true;
+}
+
+void TestConnectForm::anotherBridgeIsNotTaken()
+{
+    QFETCH(QString, serial);
+    QFETCH(QString, usbPort);
+    QFETCH(bool, twins);
+    Strip s;
+    s.devices.plugged.insert("/dev/ttyUSB0", FakeDeviceFinder::bridge("0001", "1-1"));
+    s.connectTo(QStringLiteral("COM1"));
+    s.comm.loseDevice(QStringLiteral("cable pulled"));
+    s.devices.plugged.clear();
+    s.devices.plugged.insert("/dev/ttyUSB0", FakeDeviceFinder::bridge(serial, usbPort));
+    if (twins)
+        s.devices.plugged.insert("/dev/ttyUSB1", FakeDeviceFinder::bridge(serial, "1-4"));
+    s.strip->reconnectTimer_Timer();
+    s.strip->reconnectTimer_Timer();
+    QVERIFY(!s.comm.PortOpen());
+    QCOMPARE(s.comm.opened, QStringList{"/dev/ttyUSB0"});
+    QVERIFY(s.strip->reconnectTimer->isActive()); // still waiting for the meter's own
+}
+
+void TestConnectForm::lostPseudoTerminalIsNotWatched()
+{
+    Strip s;
+    s.connectTo(QStringLiteral("/dev/pts/7"));
+    s.comm.loseDevice(QStringLiteral("hang-up"));
+    QVERIFY(!s.strip->reconnectTimer->isActive());
+    QVERIFY(s.strip->Label1[0]->toolTip().contains("/dev/pts/7"));
+    QVERIFY(!s.strip->Label1[0]->toolTip().contains("wieder"));
+    s.strip->reconnectTimer_Timer();
+    QCOMPARE(s.probe.probed, QStringList{"/dev/pts/7"});
 }
 
 void TestConnectForm::userClosedPortIsNotWatched()

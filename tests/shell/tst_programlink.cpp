@@ -18,7 +18,7 @@ class TestProgramLink : public QObject {
     Q_OBJECT
 private slots:
     void connectReadHangUp();
-    void reconnectsWhenTheDeviceComesBack();
+    void lostPseudoTerminalIsNeverOpenedAgain();
     void twoWindowsContendForOnePort();
     void deviceAtTenTimesTheRate();
 };
@@ -61,37 +61,42 @@ void TestProgramLink::connectReadHangUp()
     simulator.waitForFinished(3000);
 }
 
-void TestProgramLink::reconnectsWhenTheDeviceComesBack()
+void TestProgramLink::lostPseudoTerminalIsNeverOpenedAgain()
 {
-    // The device is reached through a fixed name, as a bridge keeps its node when it is
-    // plugged in again; each simulator run makes the name anew.
-    QTemporaryDir dir;
-    const QString link = dir.filePath("meter");
-    const QStringList arguments{
-        "--count", "6", "--interval", "60", "--wait-open", "--settle", "200", "--link", link};
+    // A pseudo-terminal that goes never comes back: its number goes to whoever asks next,
+    // here a second simulator, which must not be taken for the meter.
+    const QStringList arguments{"--count", "6", "--interval", "60", "--wait-open", "--settle", "200"};
     QProcess first;
-    QVERIFY(!startSimulator(first, arguments).isEmpty());
+    const QString device = startSimulator(first, arguments);
+    QVERIFY(!device.isEmpty());
 
     ProgramRig rig;
-    GVarMod &vars = rig.vars;
-    QtSerialComm &comm = rig.comm;
-    MainForm &form = rig.form;
-    form.MDIForm_Load(link);
-    ConnectForm *strip = form.connectForm();
-    QTRY_VERIFY_WITH_TIMEOUT(vars.recordCount >= 2, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!comm.PortOpen(), 10000); // the first run ends: cable pulled
-    QVERIFY(strip->reconnectTimer->isActive());
+    rig.form.MDIForm_Load(device);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.vars.recordCount >= 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.comm.PortOpen(), 10000); // the first run ends: cable pulled
+    QVERIFY(!rig.form.connectForm()->reconnectTimer->isActive());
     first.waitForFinished(3000);
-    const int before = vars.recordCount;
+    const int logged = rig.vars.recordCount;
+    const QStringList probedBefore = rig.probe.probed;
 
-    QProcess second;
-    QVERIFY(!startSimulator(second, arguments).isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(comm.PortOpen(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(vars.recordCount > before + 1, 5000);
-    QVERIFY(rig.messages.asked.isEmpty());
-    for (int i = 1; i <= vars.recordCount; ++i)
-        QCOMPARE(vars.log[i].nr, i); // one log across the loss
-    second.waitForFinished(5000);
+    // Pseudo-terminal numbers are handed out again at once.
+    QList<QProcess *> others;
+    QStringList devices;
+    for (int i = 0; i < 3 && !devices.contains(device); ++i) {
+        auto *other = new QProcess(this);
+        others << other;
+        devices << startSimulator(*other, {"--count", "20", "--interval", "60"});
+    }
+    qInfo("pseudo-terminal %s given out again: %s", qPrintable(device),
+        devices.contains(device) ? "yes" : "no");
+    QTest::qWait(2500); // more than two rounds of the reconnect watch
+    QCOMPARE(rig.probe.probed, probedBefore);
+    QVERIFY(!rig.comm.PortOpen());
+    QCOMPARE(rig.vars.recordCount, logged);
+    for (QProcess *other : others) {
+        other->kill();
+        other->waitForFinished(3000);
+    }
 }
 
 void TestProgramLink::twoWindowsContendForOnePort()

@@ -2,10 +2,11 @@
 
 #include "meterlink/clock.h"
 
-// A clock the test sets.
+// A clock the test sets. It stands in the middle of a second, so that a reading stamped
+// with the few milliseconds it waited before it was taken keeps the second.
 class FakeClock final : public Clock {
 public:
-    explicit FakeClock(QDateTime when = QDateTime(QDate(2012, 5, 14), QTime(7, 3, 31)))
+    explicit FakeClock(QDateTime when = QDateTime(QDate(2012, 5, 14), QTime(7, 3, 31, 500)))
         : current(when)
     {
     }

@@ -28,6 +28,7 @@ struct MainRig {
     LocaleForms forms{QLocale(QLocale::German, QLocale::Germany)};
     FakePortMap portMap;
     FakeProbe probe;
+    FakeDeviceFinder devices;
     RecordingPrinter printer;
     std::unique_ptr<MainForm> form;
     qint64 now = 0;
@@ -35,6 +36,7 @@ struct MainRig {
     Services services()
     {
         return {vars, readout, comm, mainDialog, dataDialog, messages, clock, forms, portMap, probe,
+            devices,
             modal, printer};
     }
 

@@ -11,11 +11,23 @@
 #include "meterlink/readoutstate.h"
 #include "platform/qtserialcomm.h"
 #include "platform/serialportprobe.h"
+#include "platform/sysfsdevicefinder.h"
 #include "shell/connectform.h"
 #include "shell/mainform.h"
 
 #include <QComboBox>
 #include <QProcess>
+
+// The real port probe, noting every device it probes.
+struct SpyProbe final : PortProbe {
+    SerialPortProbe real;
+    QStringList probed;
+    bool probe(const QString &devicePath, Failure *failure) override
+    {
+        probed << devicePath;
+        return real.probe(devicePath, failure);
+    }
+};
 
 // One Kalvendo on a real line: its own state, the real serial component and port probe,
 // fake dialogs, clock and printer. Load it with ProgramRig::form.MDIForm_Load().
@@ -29,10 +41,11 @@ struct ProgramRig {
     FakeClock clock;
     const LocaleForms forms{QLocale(QLocale::German, QLocale::Germany)};
     FakePortMap portMap;
-    SerialPortProbe probe;
+    SpyProbe probe;
+    const SysfsDeviceFinder devices;
     RecordingPrinter printer;
     MainForm form{{vars, readout, comm, mainDialog, dataDialog, messages, clock, forms, portMap,
-        probe, modal, printer}};
+        probe, devices, modal, printer}};
 
     ProgramRig() { form.show(); }
 

@@ -14,8 +14,7 @@ struct CallLog {
     QStringList calls;
 };
 
-// The table as its rows read the log: columns 1 and 3 stay empty for a reading whose
-// function or range was not known.
+// The table as its rows read the log.
 class RecordingTable final : public ReadingTableView {
 public:
     RecordingTable(CallLog &log, const GVarMod &vars) : m_log(log), m_vars(vars) { }
@@ -26,14 +25,14 @@ public:
     QString countCaption;
     QString column1Header;
 
-    void recordStored(int nr, bool rangeKnown) override
+    void recordStored(int nr) override
     {
         const ReadingRecord &r = m_vars.log[nr];
         Row row;
         row.cells[0] = QString::number(nr);
-        row.cells[1] = rangeKnown ? r.funcName : QString();
+        row.cells[1] = r.funcName;
         row.cells[2] = r.valueText;
-        row.cells[3] = rangeKnown ? r.unit : QString();
+        row.cells[3] = r.unit;
         row.cells[4] = r.stamp;
         rows.insert(rows.begin(), row);
         countCaption = QString::number(nr);

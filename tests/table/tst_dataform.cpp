@@ -117,12 +117,11 @@ void TestDataForm::threeReadingsNewestOnTop()
     QCOMPARE(rig.form.Rows(), 5);
     QCOMPARE(rig.form.Label4->text(), QStringLiteral("3"));
     QCOMPARE(rig.row(1), (QStringList{"3", "DC Spannung", "00.500", "V", "14.05.2012\\07:03:34"}));
-    // The unknown range leaves function and unit empty in the table, while the record
-    // keeps the texts the readout still shows.
+    // The unknown range leaves function and unit empty in the table and in the log.
     QCOMPARE(
         rig.row(2), (QStringList{"2", "", rig.vars.log[2].valueText, "", "14.05.2012\\07:03:33"}));
-    QCOMPARE(rig.vars.log[2].funcName, QStringLiteral("Frequenz"));
-    QCOMPARE(rig.vars.log[2].unit, QStringLiteral("V"));
+    QCOMPARE(rig.vars.log[2].funcName, QString());
+    QCOMPARE(rig.vars.log[2].unit, QString());
     QCOMPARE(rig.row(3), (QStringList{"1", "DC Spannung", "12.345", "V", "14.05.2012\\07:03:32"}));
     QCOMPARE(rig.row(4), kEmptyRow);
     QCOMPARE(rig.form.MSFlexGrid1->currentIndex().row(), 0);

@@ -137,7 +137,7 @@ void TestSimScript::parseScriptSteps()
           "raw 00 22 20 01 02 03 04 05 pause=10   # pause raised to 40 ms\n"
           "double\n"
           "burst 2 pause=0\n"
-          "reading func=2 range=1 value=2         # follows the burst at once\n"
+          "reading func=2 range=1 value=2         # follows the burst's frames at once\n"
           "pause 100\n"
           "unknown func=22 range=0 count=7\n"
           "partial 5\n"
@@ -147,13 +147,13 @@ void TestSimScript::parseScriptSteps()
     QVERIFY2(error.empty(), error.c_str());
     QCOMPARE(steps.size(), std::size_t(11));
 
-    const int whole[] = {1, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0};
+    const int whole[] = {1, 0, 1, 1, 2, 2, 1, 0, 1, 0, 0};
     const std::size_t sizes[] = {8, 3, 8, 8, 16, 16, 8, 0, 8, 5, 0};
     for (std::size_t i = 0; i < steps.size(); ++i) {
         QVERIFY2(steps[i].wholeFrames == whole[i], qPrintable(QString::number(i)));
         QCOMPARE(steps[i].bytes.size(), sizes[i]);
     }
-    QCOMPARE(metersim::wholeFrameCount(steps), 4);
+    QCOMPARE(metersim::wholeFrameCount(steps), 9);
     QCOMPARE(hexOf(steps[0].bytes), QStringLiteral("01 02 20 01 02 03 04 05"));
     QCOMPARE(steps[0].pauseAfterMs, 250);
     QCOMPARE(steps[3].pauseAfterMs, metersim::kMinFrameGapMs);

@@ -70,8 +70,9 @@ Script: one command per line, '#' starts a comment.
   repeat N {                         ... lines ... then '}' on its own line
 value is in the range's unit (func 2 range 1 is 50.000V: value=12.345).
 partial, double and burst reuse the last frame sent unless they name a reading.
-A frame counts as whole (and is recorded) when the line is quiet for 40 ms
-before and after it.
+Frames count as whole (and are recorded) when the line is quiet for 40 ms
+before them, or before the frames they follow without a pause, and they hold
+digits 0 to 9 in bytes 3 to 7.
 )";
 
 struct Options {
@@ -290,11 +291,15 @@ private:
             std::cerr << (sent ? "sent "
                     : open     ? "dropped (buffer full) "
                                : "dropped (closed) ")
-                      << metersim::bytesHex(s.bytes) << (s.wholeFrames == 1 ? "" : "  [not whole]")
+                      << metersim::bytesHex(s.bytes) << (s.wholeFrames > 0 ? "" : "  [not whole]")
                       << '\n';
         }
-        if (sent && s.wholeFrames == 1 && m_record != nullptr) {
-            std::fprintf(m_record, "%s\n", metersim::bytesHex(s.bytes).c_str());
+        if (sent && s.wholeFrames > 0 && m_record != nullptr) {
+            for (std::size_t at = 0; at < s.bytes.size(); at += 8) {
+                const std::vector<std::uint8_t> frame(
+                    s.bytes.begin() + long(at), s.bytes.begin() + long(at) + 8);
+                std::fprintf(m_record, "%s\n", metersim::bytesHex(frame).c_str());
+            }
             std::fflush(m_record); // a test may read the file while the simulator runs
         }
     }

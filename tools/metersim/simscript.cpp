@@ -434,14 +434,14 @@ private:
     void doubleFrame(const Args &args)
     {
         allowOnly(args, {"func", "range", "value", "minmax", "pause"}, true, 0);
-        addFault(repeated(faultFrame(args), 2), args);
+        addRun(faultFrame(args), 2, args);
     }
 
     void burst(const Args &args)
     {
         allowOnly(args, {"func", "range", "value", "minmax", "pause"}, true, 1);
         const long long n = countWord(args, "frame count", 1, kMaxBurstFrames);
-        addFault(repeated(faultFrame(args), n), args);
+        addRun(faultFrame(args), n, args);
     }
 
     // --- timing and line control
@@ -530,6 +530,16 @@ private:
         s.wholeFrames = 1;
         push(std::move(s));
         m_lastFrame = f;
+    }
+
+    // Frames back to back, written at once, with no pause between them.
+    void addRun(const Frame &f, long long times, const Args &args)
+    {
+        Step s;
+        s.bytes = repeated(f, times);
+        s.pauseAfterMs = pauseOf(args, 0);
+        s.wholeFrames = static_cast<int>(times);
+        push(std::move(s));
     }
 
     void addFault(std::vector<std::uint8_t> bytes, const Args &args)
@@ -704,25 +714,28 @@ std::vector<Step> demoScript(int frames, int pauseMs)
 
 void settleWholeFrames(std::vector<Step> &steps)
 {
-    // The receiver starts a new frame at the first byte after a quiet line (longer than its
-    // 20 ms tick), throwing away whatever still waits, and takes it when exactly 8 bytes
-    // wait. So a frame counts when the line is quiet for 40 ms before and after it; stray
-    // bytes before that pause do not matter. Glued writes may be read in any split.
+    // The receiver tells frames apart where the bytes arrive: the first byte after a quiet
+    // line (longer than 20 ms) starts a frame, and frames that follow one another without a
+    // pause are taken one after the other while each holds a digit 0 to 9 in bytes 3 to 7.
+    // So frames count when they come after 40 ms of quiet, or right after frames that
+    // counted. Stray bytes before a pause do not matter; glued to the front of frames they
+    // spoil them and all that follows up to the next pause.
     long long quietBefore = kMaxPauseMs; // the line is quiet before the first step
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        Step &s = steps[i];
+    bool onlyFramesSincePause = true;
+    for (Step &s : steps) {
         if (s.bytes.empty()) {
             quietBefore += s.pauseAfterMs;
             continue;
         }
-        long long quietAfter = s.pauseAfterMs;
-        for (std::size_t j = i + 1; j < steps.size() && steps[j].bytes.empty(); ++j)
-            quietAfter += steps[j].pauseAfterMs;
-        const bool glued = quietBefore < kMinFrameGapMs;
-        s.wholeFrames
-            = s.wholeFrames == 1 && s.bytes.size() == 8 && !glued && quietAfter >= kMinFrameGapMs
-            ? 1
-            : 0;
+        if (quietBefore >= kMinFrameGapMs)
+            onlyFramesSincePause = true;
+        bool frames = s.wholeFrames > 0 && s.bytes.size() == 8 * std::size_t(s.wholeFrames);
+        for (std::size_t at = 0; frames && at < s.bytes.size(); at += 8)
+            frames = std::all_of(s.bytes.begin() + long(at) + 3, s.bytes.begin() + long(at) + 8,
+                [](std::uint8_t digit) { return digit <= 9; });
+        onlyFramesSincePause = onlyFramesSincePause && frames;
+        if (!onlyFramesSincePause)
+            s.wholeFrames = 0;
         quietBefore = s.pauseAfterMs;
     }
 }

@@ -60,7 +60,7 @@ std::optional<SimReading> readingFor(
 struct Step {
     std::vector<std::uint8_t> bytes;
     int pauseAfterMs = 0; // quiet time after the bytes have gone out on the line
-    int wholeFrames = 0; // 1 when the bytes are one frame that a receiver can take, else 0
+    int wholeFrames = 0; // how many frames of the bytes a receiver takes: all of them or none
     bool hangup = false; // the simulator closes its end of the line here
 };
 
@@ -74,10 +74,11 @@ std::vector<Step> parseScript(std::string_view text, std::string *error, int def
 // gives one pass of kDemoCycleFrames. Every step is one whole frame.
 std::vector<Step> demoScript(int frames, int pauseMs = 250);
 
-// Settles wholeFrames over a step list: a step that enters with 1 keeps it only when the line
-// was quiet for kMinFrameGapMs before it and after it. The receiver throws away whatever waits
-// when a byte arrives after a quiet line, so stray bytes before that pause do not spoil the
-// frame. parseScript() and demoScript() apply it.
+// Settles wholeFrames over a step list: a step of frames keeps its count only when the line
+// was quiet for kMinFrameGapMs before it, or before the frames it follows without a pause,
+// and its frames all hold digits 0 to 9. A receiver takes frames from the first byte after a
+// quiet line, one after another, so stray bytes before that pause do not spoil them.
+// parseScript() and demoScript() apply it.
 void settleWholeFrames(std::vector<Step> &steps);
 
 // Sum of wholeFrames over the steps.

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <vector>
+
+// Tells the meter's 8-byte frames apart in the bytes read off the line, where they arrive.
+//
+// The meter pauses between frames for longer than a byte ever waits inside one, so a byte
+// that comes after more than 20 ms of quiet starts a new frame, and whatever still waits
+// from before it is stray (noise, or the head of a frame that was cut off). The reader
+// reports each read with the monotonic time it was made, and each look at the line that
+// found nothing waiting. From those the quiet before a read is known within bounds:
+//
+// - at least (last empty look - last read - one byte time): the line was seen empty, so
+//   nothing arrived meanwhile; above 20 ms, the new bytes surely start a frame;
+// - at most (this read - last read - k byte times) for a read of k bytes, which took that
+//   long on the line; at 20 ms or below, they surely go on with the bytes before.
+//
+// Between the two, and inside a read of several bytes that waited unseen (the whole process
+// was stopped or starved of the processor), timing cannot tell where a pause lay. There the
+// frame itself tells: its five digit bytes each hold 0 to 9. The waiting bytes are kept until
+// the line is next seen quiet, and then split into frames and stray bytes so that the most
+// frames are found, of known function and range where that decides, and frames end as late
+// as the bytes allow (noise comes before a pause as a frame does; a frame is never cut short
+// to let stray bytes end the run).
+class FrameSplitter {
+public:
+    static constexpr int frameSize = 8;
+    static constexpr qint64 byteTimeUs = 4167; // ten bits at 2400 baud
+    static constexpr qint64 quietGapUs = 20000;
+    static constexpr qsizetype maxWaiting = 4096;
+
+    class Output {
+    public:
+        virtual ~Output() = default;
+        // A whole frame; arrivalUs: when the read that brought its last byte was made.
+        virtual void frameFound(QByteArrayView frame, qint64 arrivalUs) = 0;
+        virtual void bytesDiscarded(QByteArrayView bytes, const char *why) = 0;
+    };
+
+    explicit FrameSplitter(Output &output) : m_output(output) { }
+
+    // The reader looked at the line at nowUs and found nothing waiting.
+    void lineIdle(qint64 nowUs);
+    // The reader took everything that waited off the line at nowUs.
+    void bytesRead(QByteArrayView bytes, qint64 nowUs);
+    // Forgets all waiting bytes, as when the port closes.
+    void reset();
+
+    // Whether bytes wait for the line to go quiet before they are told apart.
+    bool waiting() const { return !m_bytes.isEmpty(); }
+
+private:
+    enum class Before { Continues, MaybePause, Pause };
+
+    void settle();
+    void lineQuiet(const char *why);
+    void splitAll();
+    void emitFrame(qsizetype at);
+    void discard(qsizetype from, qsizetype to, const char *why);
+    void dropFront(qsizetype count);
+    bool isFrameAt(qsizetype at) const;
+    int knownAt(qsizetype at) const;
+
+    Output &m_output;
+    QByteArray m_bytes; // waiting since the last sure boundary
+    std::vector<qint64> m_readUs; // per byte: when its read was made
+    std::vector<bool> m_maybeStart; // per byte: a pause may lie right before it
+    bool m_frontIsStray = false; // the bytes in front are no frame: drop them up to a pause
+    bool m_undecided = false; // timing cannot place the next frame: wait for a quiet line
+    bool m_anyRead = false;
+    qint64 m_lastReadUs = 0;
+    qint64 m_lastLookUs = 0;
+};
