@@ -1,6 +1,9 @@
-// Per-frame costs of the meter link: decoding, and the pipeline with the log nearly
-// empty and nearly full. The line delivers at most 30 frames a second (33 ms each).
+// Per-frame costs of the meter link: telling the frame apart on the reader's thread,
+// decoding, and the pipeline with the log nearly empty and nearly full. The line delivers
+// at most 30 frames a second (33 ms each).
 #include "pipelinerig.h"
+
+#include "meterlink/framesplitter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,15 +52,39 @@ void BM_decodeFrame(benchmark::State &state)
 }
 BENCHMARK(BM_decodeFrame);
 
-// The pipeline with its real decoding, stamps and readout state; the views are absent so
-// that this measures the meter link alone (the forms have their own benchmarks).
+// The reader's share: a frame read after a quiet line, told apart and handed on.
+void BM_frameSplitterPerFrame(benchmark::State &state)
+{
+    struct Count final : FrameSplitter::Output {
+        long frames = 0;
+        void frameFound(QByteArrayView, qint64) override { ++frames; }
+        void bytesDiscarded(QByteArrayView, const char *) override { }
+    } out;
+    FrameSplitter splitter(out);
+    const QByteArray bytes = frameBytes();
+    qint64 nowUs = 0;
+    long allocations = 0;
+    for (auto _ : state) {
+        const long before = g_allocations.load(std::memory_order_relaxed);
+        nowUs += 60000;
+        splitter.lineIdle(nowUs - 1);
+        splitter.bytesRead(bytes, nowUs);
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    }
+    state.counters["allocs_per_frame"] = double(allocations) / double(out.frames);
+}
+BENCHMARK(BM_frameSplitterPerFrame);
+
+// The pipeline with its real decoding, stamps and readout state, taking each frame as the
+// serial component presents it; the views are absent so that this measures the meter link
+// alone (the forms have their own benchmarks).
 void BM_pipelinePerFrame(benchmark::State &state)
 {
     PipelineRig rig;
+    rig.comm.frameAge = 3; // taken a few milliseconds after its last byte, as is usual
     GVarMod &vars = rig.vars;
     const QByteArray bytes = frameBytes();
     const int start = int(state.range(0));
-    qint64 now = 0;
     long allocations = 0;
     long frames = 0;
     for (auto _ : state) {
@@ -65,8 +92,7 @@ void BM_pipelinePerFrame(benchmark::State &state)
         vars.recordCount = start; // stay at the same fill level
         state.ResumeTiming();
         const long before = g_allocations.load(std::memory_order_relaxed);
-        now += 100;
-        rig.comm.deliver(bytes, now);
+        rig.comm.present(bytes);
         allocations += g_allocations.load(std::memory_order_relaxed) - before;
         ++frames;
     }

@@ -7,17 +7,16 @@
 // What tells one USB-to-serial bridge from another, whatever ttyUSB number the system gives
 // it when it is plugged in again.
 struct DeviceIdentity {
-    QString vendorId;  // e.g. "10c4"
+    QString vendorId; // e.g. "10c4"
     QString productId; // e.g. "ea60"
-    QString serial;    // may be empty; many bridges share one, such as "0001"
-    QString usbPort;   // the USB port it is plugged into, e.g. "1-1.2": only breaks ties
+    QString serial; // may be empty; many bridges share one, such as "0001"
+    QString usbPort; // the USB port it is plugged into, e.g. "1-1.2": only breaks ties
     // Other bridges alike were plugged in beside it: then it is only the one in its port.
     bool hasTwins = false;
 
     bool sameDevice(const DeviceIdentity &other) const
     {
-        return vendorId == other.vendorId && productId == other.productId
-            && serial == other.serial;
+        return vendorId == other.vendorId && productId == other.productId && serial == other.serial;
     }
 };
 

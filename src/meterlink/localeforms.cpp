@@ -73,7 +73,12 @@ QString LocaleForms::longTime(QTime time) const
 
 QString LocaleForms::stamp(const QDateTime &when) const
 {
-    return shortDate(when.date()) + u'\\' + longTime(when.time());
+    return stamp(when.date(), when.time());
+}
+
+QString LocaleForms::stamp(QDate date, QTime time) const
+{
+    return shortDate(date) + u'\\' + longTime(time);
 }
 
 QString LocaleForms::clockText(const QDateTime &when) const

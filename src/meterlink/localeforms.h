@@ -16,6 +16,7 @@ public:
 
     // The reception stamp of a reading: date, "\", time.
     QString stamp(const QDateTime &when) const;
+    QString stamp(QDate date, QTime time) const;
     // The table's clock: date, one blank, time.
     QString clockText(const QDateTime &when) const;
 

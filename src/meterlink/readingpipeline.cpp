@@ -68,15 +68,30 @@ ReadingPipeline::ReadingPipeline(SerialComm &comm, GVarMod &vars, ChartPage &pag
 {
 }
 
-const QString &ReadingPipeline::stampFor(const QDateTime &now)
+// The reception time: the clock read once, less how long the frame waited before it was
+// taken. The subtraction stays on the wall clock, which costs no trip through the time zone;
+// only a wait across an hour, where summer time may begin or end, takes the calendar.
+std::pair<QDate, QTime> ReadingPipeline::receivedAt() const
 {
-    const QDate date = now.date();
-    const QTime time = now.time();
+    const QDateTime now = m_clock.now();
+    const qint64 age = m_comm.frameAgeMs();
+    const int ms = now.time().msecsSinceStartOfDay();
+    constexpr int kHourMs = 3600 * 1000;
+    if (age <= 0)
+        return {now.date(), now.time()};
+    if (age <= ms % kHourMs)
+        return {now.date(), QTime::fromMSecsSinceStartOfDay(ms - int(age))};
+    const QDateTime then = now.addMSecs(-age);
+    return {then.date(), then.time()};
+}
+
+const QString &ReadingPipeline::stampFor(QDate date, QTime time)
+{
     const QTime second(time.hour(), time.minute(), time.second());
     if (m_stamp.isNull() || date != m_stampDate || second != m_stampTime) {
         m_stampDate = date;
         m_stampTime = second;
-        m_stamp = m_forms.stamp(now);
+        m_stamp = m_forms.stamp(date, time);
     }
     return m_stamp;
 }
@@ -107,8 +122,8 @@ void ReadingPipeline::MSComm1_OnComm()
     // No display shows a digit above 9: such a frame is corrupted, and its value text
     // would contradict its value. It is dropped like any malformed frame.
     if (!holdsDisplayDigits(frame.data())) {
-        qCDebug(lcFrames).noquote() << "not a reading, a digit above 9:"
-                                    << bytes.left(kFrameSize).toHex(' ');
+        qCDebug(lcFrames).noquote()
+            << "not a reading, a digit above 9:" << bytes.left(kFrameSize).toHex(' ');
         return;
     }
     qCDebug(lcFrames).noquote() << "frame" << bytes.left(kFrameSize).toHex(' ');
@@ -153,7 +168,8 @@ void ReadingPipeline::MSComm1_OnComm()
     record.value = r.value;
     const RecordTexts texts = recordTexts(r);
     record.funcName = texts.funcName;
-    record.stamp = stampFor(m_clock.now().addMSecs(-m_comm.frameAgeMs()));
+    const auto [date, time] = receivedAt();
+    record.stamp = stampFor(date, time);
     record.unit = texts.unit;
     record.valueText = r.valueText;
 

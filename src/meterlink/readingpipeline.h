@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <utility>
+
 class ChartPage;
 struct MeterReading;
 class Clock;
@@ -39,7 +41,8 @@ public:
 
 private:
     void discardWaiting();
-    const QString &stampFor(const QDateTime &now);
+    std::pair<QDate, QTime> receivedAt() const;
+    const QString &stampFor(QDate date, QTime time);
 
     // The stamp and the bar graph's scale change far less often than readings arrive
     // (once a second, once per range change); they are made once and shared.

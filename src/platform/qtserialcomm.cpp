@@ -46,8 +46,8 @@ bool QtSerialComm::setPortOpen(bool open)
             this, [=, this] { frameArrived(generation, frame, arrivalMs); }, Qt::QueuedConnection);
     };
     callbacks.discarded = [](const QByteArray &bytes, const char *why) {
-        qCDebug(lcFrames).noquote() << why << "- discarded" << bytes.size()
-                                    << "bytes:" << bytes.toHex(' ');
+        qCDebug(lcFrames).noquote()
+            << why << "- discarded" << bytes.size() << "bytes:" << bytes.toHex(' ');
     };
     callbacks.lost = [this, generation](const QString &reason) {
         QMetaObject::invokeMethod(
@@ -102,8 +102,8 @@ void QtSerialComm::setInBufferCount(int count)
     const QByteArray discarded = m_buffer.takeAll();
     m_buffer.clear(lineBytes());
     if (!discarded.isEmpty())
-        qCDebug(lcFrames).noquote() << "discarded" << discarded.size()
-                                    << "bytes:" << discarded.toHex(' ');
+        qCDebug(lcFrames).noquote()
+            << "discarded" << discarded.size() << "bytes:" << discarded.toHex(' ');
 }
 
 QByteArray QtSerialComm::Input()

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -141,7 +142,11 @@ void SerialReader::run(std::promise<OpenResult> *opened)
         if (fds[1].revents)
             break; // asked to stop
         if (ready == 0) {
-            splitter.lineIdle(now);
+            // Seen empty: the time is taken before the look, so that a processor taken
+            // away in between cannot make the line look quiet for longer than it was.
+            int waiting = 0;
+            if (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0)
+                splitter.lineIdle(now);
             continue;
         }
         // A pulled cable: the read fails, or ends (a hung-up pseudo-terminal), or the line
@@ -150,9 +155,10 @@ void SerialReader::run(std::promise<OpenResult> *opened)
         if (fds[0].revents & POLLIN) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
             if (n > 0) {
+                const qint64 readAt = monotonicUs(); // no byte of them came later
                 m_lineBytes.fetch_add(n, std::memory_order_relaxed);
-                lastByteUs = now;
-                splitter.bytesRead(QByteArrayView(buffer, n), now);
+                lastByteUs = readAt;
+                splitter.bytesRead(QByteArrayView(buffer, n), readAt);
                 continue;
             }
             if (n < 0 && (errno == EAGAIN || errno == EINTR))

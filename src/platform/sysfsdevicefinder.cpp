@@ -49,7 +49,8 @@ std::optional<DeviceIdentity> SysfsDeviceFinder::identifyTty(const QString &ttyN
     // /sys/class/tty/ttyUSB0/device is the USB interface (1-1.2:1.0) or, for usb-serial
     // drivers, the port below it; the USB device with the ids is the nearest folder above
     // that holds idVendor.
-    const QString link = m_sysRoot + QStringLiteral("/class/tty/") + ttyName + QStringLiteral("/device");
+    const QString link
+        = m_sysRoot + QStringLiteral("/class/tty/") + ttyName + QStringLiteral("/device");
     QString dir = QFileInfo(link).canonicalFilePath();
     const QString sysRoot = QFileInfo(m_sysRoot).canonicalFilePath();
     while (!dir.isEmpty() && dir.startsWith(sysRoot) && dir != sysRoot) {

@@ -41,8 +41,7 @@ struct ProgramParts {
     Services services()
     {
         return {vars, readout, comm, mainDialog, dataDialog, messages, clock, forms, portMap, probe,
-            devices,
-            modal, printer};
+            devices, modal, printer};
     }
 
     // The dialogs open over the main window.

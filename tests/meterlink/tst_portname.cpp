@@ -53,11 +53,16 @@ void TestPortName::nameOfDevice_data()
 {
     QTest::addColumn<QString>("device");
     QTest::addColumn<QString>("name");
-    QTest::newRow("first bridge") << "/dev/ttyUSB0" << "COM1";
-    QTest::newRow("sixteenth bridge") << "/dev/ttyUSB15" << "COM16";
-    QTest::newRow("seventeenth bridge") << "/dev/ttyUSB16" << "/dev/ttyUSB16";
-    QTest::newRow("leading zero") << "/dev/ttyUSB01" << "/dev/ttyUSB01";
-    QTest::newRow("pseudo-terminal") << "/dev/pts/3" << "/dev/pts/3";
+    QTest::newRow("first bridge") << "/dev/ttyUSB0"
+                                  << "COM1";
+    QTest::newRow("sixteenth bridge") << "/dev/ttyUSB15"
+                                      << "COM16";
+    QTest::newRow("seventeenth bridge") << "/dev/ttyUSB16"
+                                        << "/dev/ttyUSB16";
+    QTest::newRow("leading zero") << "/dev/ttyUSB01"
+                                  << "/dev/ttyUSB01";
+    QTest::newRow("pseudo-terminal") << "/dev/pts/3"
+                                     << "/dev/pts/3";
 }
 
 void TestPortName::nameOfDevice()

@@ -68,6 +68,8 @@ private slots:
     void unknownReadingIsLoggedWithoutTexts();
     void unknownRangeIsLoggedWithoutTexts();
     void digitAboveNineIsNoReading();
+    void stampIsTheReceptionTime_data();
+    void stampIsTheReceptionTime();
     void browsingLeavesThePage();
     void graphWindowFollowsWhenOpen();
     void modalDialogBlocksLogging();
@@ -351,6 +353,32 @@ void TestReadingPipeline::limitRunsAfterTheLastRecordIsDrawn()
     QCOMPARE(rig.limit.runs, 1);
     QCOMPARE(rig.vars.recordCount, 50000);
     QCOMPARE(rig.comm.InBufferCount(), 0);
+}
+
+void TestReadingPipeline::stampIsTheReceptionTime_data()
+{
+    QTest::addColumn<QDateTime>("taken");
+    QTest::addColumn<int>("ageMs");
+    QTest::addColumn<QString>("stamp");
+    const QDate day(2012, 5, 14);
+    QTest::newRow("at once") << QDateTime(day, QTime(7, 3, 31, 500)) << 0 << "14.05.2012\\07:03:31";
+    QTest::newRow("a second late")
+        << QDateTime(day, QTime(7, 3, 31, 500)) << 1200 << "14.05.2012\\07:03:30";
+    QTest::newRow("across the hour")
+        << QDateTime(day, QTime(8, 0, 0, 100)) << 300 << "14.05.2012\\07:59:59";
+    QTest::newRow("across midnight")
+        << QDateTime(day.addDays(1), QTime(0, 0, 0, 200)) << 500 << "14.05.2012\\23:59:59";
+}
+
+void TestReadingPipeline::stampIsTheReceptionTime()
+{
+    QFETCH(QDateTime, taken);
+    QFETCH(int, ageMs);
+    Rig rig;
+    rig.clock.current = taken;
+    rig.comm.frameAge = ageMs;
+    rig.send(microfarads(1));
+    QTEST(rig.vars.log[1].stamp, "stamp");
 }
 
 QTEST_GUILESS_MAIN(TestReadingPipeline)

@@ -16,7 +16,8 @@ public:
 
     // A USB-serial bridge in the USB port (e.g. "1-1.2") as the tty name given.
     void plug(const QString &tty, const QString &usbPort, const QString &serial,
-        const QString &vendor = QStringLiteral("10c4"), const QString &product = QStringLiteral("ea60"))
+        const QString &vendor = QStringLiteral("10c4"),
+        const QString &product = QStringLiteral("ea60"))
     {
         const QString usb = root() + "/devices/pci0000:00/0000:00:14.0/usb1/" + usbPort;
         const QString port = usb + "/" + usbPort + ":1.0/" + tty;
@@ -34,7 +35,10 @@ public:
         QVERIFY(QDir().mkpath(port));
         classEntry(tty, port);
     }
-    void unplug(const QString &tty) { QVERIFY(QDir(root() + "/class/tty/" + tty).removeRecursively()); }
+    void unplug(const QString &tty)
+    {
+        QVERIFY(QDir(root() + "/class/tty/" + tty).removeRecursively());
+    }
 
 private:
     void classEntry(const QString &tty, const QString &device)

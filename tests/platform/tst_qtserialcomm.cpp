@@ -3,8 +3,8 @@
 #include "platform/qtserialcomm.h"
 
 #include <QSignalSpy>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 
 namespace {
 

@@ -140,10 +140,8 @@ void TestBusyMachine::stoppedAtEveryByte()
     // Stopped for 40 and for 150 ms at each byte 0 to 7 of a frame, a frame apart.
     for (int held : {40, 150}) {
         for (int at = 0; at < 8; ++at) {
-            line.send(frames[next].left(at));
-            line.at([pid] { ::kill(pid, SIGSTOP); });
             line.after(held, [pid] { ::kill(pid, SIGCONT); });
-            line.send(frames[next++].mid(at));
+            line.send(frames[next++], at, [pid] { ::kill(pid, SIGSTOP); });
             line.pause(60);
             line.send(frames[next++]);
             line.pause(200);
@@ -151,9 +149,8 @@ void TestBusyMachine::stoppedAtEveryByte()
     }
     // Noise bursts, and stopped right after one: the pause and the frame come unseen.
     for (int n = 1; n <= 7 && next < frames.size(); n += 2) {
-        line.send(noise(random, n));
-        line.at([pid] { ::kill(pid, SIGSTOP); });
         line.after(150, [pid] { ::kill(pid, SIGCONT); });
+        line.send(noise(random, n), n, [pid] { ::kill(pid, SIGSTOP); });
         line.pause(45);
         line.send(frames[next++]);
         line.pause(200);

@@ -319,8 +319,10 @@ void TestConnectForm::anotherBridgeIsNotTaken_data()
     QTest::addColumn<QString>("usbPort");
     QTest::addColumn<bool>("twins");
     // Many bridges share a serial such as "0001"; then only the USB port tells them apart.
-    QTest::newRow("another serial in the same socket") << "9999" << "1-1" << false;
-    QTest::newRow("two alike, neither in the old socket") << "0001" << "1-3" << true;
+    QTest::newRow("another serial in the same socket") << "9999"
+                                                       << "1-1" << false;
+    QTest::newRow("two alike, neither in the old socket") << "0001"
+                                                          << "1-3" << true;
 }
 
 void TestConnectForm::anotherBridgeIsNotTaken()

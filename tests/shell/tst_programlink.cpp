@@ -65,7 +65,8 @@ void TestProgramLink::lostPseudoTerminalIsNeverOpenedAgain()
 {
     // A pseudo-terminal that goes never comes back: its number goes to whoever asks next,
     // here a second simulator, which must not be taken for the meter.
-    const QStringList arguments{"--count", "6", "--interval", "60", "--wait-open", "--settle", "200"};
+    const QStringList arguments{
+        "--count", "6", "--interval", "60", "--wait-open", "--settle", "200"};
     QProcess first;
     const QString device = startSimulator(first, arguments);
     QVERIFY(!device.isEmpty());

@@ -50,16 +50,16 @@ void TestUiStalls::heldUpInterfaceLosesNoFrame()
     const int holds[] = {50, 200, 1000};
     for (int i = 0; i < frames.size(); ++i) {
         // Every third frame the interface is held, at a different byte each time.
-        const int at = i / 3 % 8;
-        line.send(frames[i].left(at));
         if (i % 3 == 0)
-            line.at(holdInterface(holds[i / 3 % 3]));
-        line.send(frames[i].mid(at));
+            line.send(frames[i], i / 3 % 8, holdInterface(holds[i / 3 % 3]));
+        else
+            line.send(frames[i]);
         line.pause(45);
         if (i % 4 == 1) {
-            line.send(noise(1 + i % 7));
             if (i % 8 == 1) // right before a hold
-                line.at(holdInterface(200));
+                line.send(noise(1 + i % 7), 1 + i % 7, holdInterface(200));
+            else
+                line.send(noise(1 + i % 7));
             line.pause(45);
         }
     }

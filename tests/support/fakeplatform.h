@@ -57,7 +57,8 @@ public:
     QString find(const DeviceIdentity &identity) const override
     {
         QStringList same = alike(identity);
-        if (same.isEmpty() && isDefaultBridge(identity.serial) && !plugged.contains(identity.serial))
+        if (same.isEmpty() && isDefaultBridge(identity.serial)
+            && !plugged.contains(identity.serial))
             same << identity.serial;
         if (identity.hasTwins || same.size() > 1) {
             QStringList samePort;

@@ -36,8 +36,7 @@ struct MainRig {
     Services services()
     {
         return {vars, readout, comm, mainDialog, dataDialog, messages, clock, forms, portMap, probe,
-            devices,
-            modal, printer};
+            devices, modal, printer};
     }
 
     MainForm &load(const QString &startPort = {})

@@ -1,8 +1,6 @@
 #include "pacedline.h"
 
 #include <algorithm>
-#include <pthread.h>
-#include <sched.h>
 #include <time.h>
 
 namespace {
@@ -28,11 +26,14 @@ void sleepUntil(qint64 us)
 
 void PacedLine::send(const QByteArray &bytes)
 {
-    // Each byte on its own, once it has come down the line.
-    for (char b : bytes) {
-        m_cursorUs += kByteUs;
-        m_events.push_back({m_cursorUs, QByteArray(1, b), {}});
-    }
+    m_events.push_back({m_cursorUs, bytes, {}, {}});
+    m_cursorUs += kByteUs * bytes.size();
+}
+
+void PacedLine::send(const QByteArray &bytes, qsizetype at, std::function<void()> action)
+{
+    m_events.push_back({m_cursorUs, bytes.left(at), std::move(action), bytes.mid(at)});
+    m_cursorUs += kByteUs * bytes.size();
 }
 
 void PacedLine::pause(int ms)
@@ -42,21 +43,17 @@ void PacedLine::pause(int ms)
 
 void PacedLine::at(std::function<void()> action)
 {
-    m_events.push_back({m_cursorUs, {}, std::move(action)});
+    m_events.push_back({m_cursorUs, {}, std::move(action), {}});
 }
 
 void PacedLine::after(int ms, std::function<void()> action)
 {
-    m_events.push_back({m_cursorUs + qint64(ms) * 1000, {}, std::move(action), true});
+    m_events.push_back({m_cursorUs + qint64(ms) * 1000, {}, std::move(action), {}, true});
 }
 
 void PacedLine::play()
 {
     m_thread = std::thread([this] {
-        sched_param param{};
-        param.sched_priority = sched_get_priority_min(SCHED_FIFO);
-        pthread_setschedparam(pthread_self(), SCHED_FIFO, &param); // root only; else as is
-
         // Steps in order of their planned time; each waits its planned distance from the
         // step before as it actually ran. A timer is no step: what follows it keeps its
         // distance from the step before the timer.
@@ -75,6 +72,8 @@ void PacedLine::play()
                 m_pty.write(e.bytes);
             if (e.action)
                 e.action();
+            if (!e.rest.isEmpty())
+                m_pty.write(e.rest);
             if (!e.timer) {
                 lastPlanned = e.atUs;
                 lastRan = ran;

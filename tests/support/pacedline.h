@@ -8,21 +8,24 @@
 #include <thread>
 #include <vector>
 
-// Plays a line on a pseudo-terminal at the meter's pace, from a thread of its own: each byte
-// written on its own once it has come down the line (10 bits at 2400 baud after the one
-// before), with the pauses given between; actions run at their place on the line, or some
-// time after it while the line goes on. Build the line, then play() it and wait().
+// Plays a line on a pseudo-terminal at the meter's pace, from a thread of its own: the
+// bytes of each send() in one write, then the time they take on the line (10 bits a byte at
+// 2400 baud), then the pauses given. Actions run at their place on the line, or some time
+// after it while the line goes on. Build the line, then play() it and wait().
 //
-// A busy machine may run the line late, but never makes a pause shorter than given: each
-// step waits its time after the step before it actually ran. The thread asks for real-time
-// scheduling, which root gets, so that other processes keeping every core busy delay it
-// little.
+// A machine that is busy, or a virtual machine whose processor is taken away now and then,
+// may run the line late. That only ever makes a pause longer: each step waits its time
+// after the step before it actually ran, and no step ever waits inside a frame, whose bytes
+// always come together.
 class PacedLine {
 public:
     explicit PacedLine(PtyPair &pty) : m_pty(pty) { }
     ~PacedLine() { wait(); }
 
     void send(const QByteArray &bytes);
+    // The bytes up to `at`, the action, and the rest at once: something happens to the
+    // program while it has the first part of a frame.
+    void send(const QByteArray &bytes, qsizetype at, std::function<void()> action);
     void pause(int ms);
     // Runs here on the line, in the line's thread.
     void at(std::function<void()> action);
@@ -39,6 +42,7 @@ private:
         qint64 atUs;
         QByteArray bytes;
         std::function<void()> action;
+        QByteArray rest; // written right after the action
         bool timer = false; // an after()
     };
     PtyPair &m_pty;
