@@ -65,17 +65,19 @@ void run(benchmark::State &state, Load load)
             line.pause(60);
         }
         line.play();
-        QTest::qWaitFor([&] { return rig.vars.recordCount >= kFrames; },
-            int(line.lengthMs()) + 10000);
+        QTest::qWaitFor(
+            [&] { return rig.vars.recordCount >= kFrames; }, int(line.lengthMs()) + 10000);
         line.wait();
 
         std::vector<double> latencyMs;
         for (int i = 0; i < std::min(rig.vars.recordCount, kFrames); ++i)
-            latencyMs.push_back(double(loggedUs[std::size_t(i)] - lastByteUs[std::size_t(i)]) / 1000.0);
+            latencyMs.push_back(
+                double(loggedUs[std::size_t(i)] - lastByteUs[std::size_t(i)]) / 1000.0);
         std::sort(latencyMs.begin(), latencyMs.end());
         state.counters["sent"] = kFrames;
         state.counters["logged"] = rig.vars.recordCount;
-        state.counters["latency_median_ms"] = latencyMs.empty() ? -1 : latencyMs[latencyMs.size() / 2];
+        state.counters["latency_median_ms"]
+            = latencyMs.empty() ? -1 : latencyMs[latencyMs.size() / 2];
         state.counters["latency_max_ms"] = latencyMs.empty() ? -1 : latencyMs.back();
         stress.kill();
         stress.waitForFinished(3000);

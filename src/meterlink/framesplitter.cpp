@@ -14,9 +14,12 @@ const char *const kNoFrame = "not a frame";
 
 void FrameSplitter::lineIdle(qint64 nowUs)
 {
-    m_lastLookUs = std::max(m_lastLookUs, nowUs);
+    if (nowUs <= m_lastEmptyUs)
+        return;
+    m_lastEmptyUs = nowUs;
+    m_bytesSinceEmpty = 0;
     // Seen empty now: nothing arrived since the last read.
-    if ((waiting() || m_frontIsStray) && m_lastLookUs - m_lastReadUs - byteTimeUs > quietGapUs)
+    if ((waiting() || m_frontIsStray) && m_lastEmptyUs - m_lastReadUs - byteTimeUs > quietGapUs)
         lineQuiet(kQuietGap);
 }
 
@@ -25,28 +28,24 @@ void FrameSplitter::bytesRead(QByteArrayView bytes, qint64 nowUs)
     const qint64 k = bytes.size();
     if (k == 0)
         return;
+    // Everything read since the line was last seen empty came in after that look, one
+    // byte time apart at least. The time left over is the most that pauses among those
+    // bytes can add up to; the bytes of a read after a stall may hide them anywhere.
+    m_bytesSinceEmpty += k;
+    const bool maybeHidden = nowUs - m_lastEmptyUs - m_bytesSinceEmpty * byteTimeUs > quietGapUs;
     Before before = Before::Pause;
-    if (m_anyRead) {
-        const qint64 atLeast = m_lastLookUs - m_lastReadUs - byteTimeUs;
-        const qint64 atMost = nowUs - k * byteTimeUs - m_lastReadUs;
-        if (atLeast > quietGapUs)
-            before = Before::Pause;
-        else if (atMost <= quietGapUs)
-            before = Before::Continues;
-        else
-            before = Before::MaybePause;
-    }
+    if (m_anyRead
+        && !(
+            m_lastEmptyUs > m_lastReadUs && m_lastEmptyUs - m_lastReadUs - byteTimeUs > quietGapUs))
+        before = maybeHidden ? Before::MaybePause : Before::Continues;
     if (before == Before::Pause && (waiting() || m_frontIsStray))
         lineQuiet(kQuietGap);
-    // Bytes that waited unseen for longer than they take on the line may hide a pause
-    // anywhere among them.
-    const bool unseen = nowUs - m_lastLookUs - k * byteTimeUs > quietGapUs;
 
     const qsizetype first = m_bytes.size();
     m_bytes.append(bytes);
     m_readUs.insert(m_readUs.end(), std::size_t(k), nowUs);
     for (qint64 i = 0; i < k; ++i)
-        m_maybeStart.push_back(i == 0 ? before == Before::MaybePause : unseen);
+        m_maybeStart.push_back(i == 0 ? before == Before::MaybePause : maybeHidden);
     if (first == 0) {
         // In front, the bytes start something, a frame or stray bytes; unless they surely
         // go on with stray bytes dropped before them.
@@ -58,7 +57,6 @@ void FrameSplitter::bytesRead(QByteArrayView bytes, qint64 nowUs)
 
     m_anyRead = true;
     m_lastReadUs = nowUs;
-    m_lastLookUs = nowUs;
     settle();
 }
 

@@ -15,16 +15,15 @@
 //
 // - at least (last empty look - last read - one byte time): the line was seen empty, so
 //   nothing arrived meanwhile; above 20 ms, the new bytes surely start a frame;
-// - at most (this read - last read - k byte times) for a read of k bytes, which took that
-//   long on the line; at 20 ms or below, they surely go on with the bytes before.
+// - at most (now - last empty look - all bytes read since times one byte time), the time
+//   those bytes leave over on the line; at 20 ms or below, no pause hides among them.
 //
-// Between the two, and inside a read of several bytes that waited unseen (the whole process
-// was stopped or starved of the processor), timing cannot tell where a pause lay. There the
-// frame itself tells: its five digit bytes each hold 0 to 9. The waiting bytes are kept until
-// the line is next seen quiet, and then split into frames and stray bytes so that the most
-// frames are found, of known function and range where that decides, and frames end as late
-// as the bytes allow (noise comes before a pause as a frame does; a frame is never cut short
-// to let stray bytes end the run).
+// Otherwise bytes waited unseen (the whole process was stopped or starved of the processor),
+// and timing cannot tell where among them a pause lay. There the frame itself tells: its five digit
+// bytes each hold 0 to 9. The waiting bytes are kept until the line is next seen quiet, and then
+// split into frames and stray bytes so that the most frames are found, of known function and range
+// where that decides, and frames end as late as the bytes allow (noise comes before a pause as a
+// frame does; a frame is never cut short to let stray bytes end the run).
 class FrameSplitter {
 public:
     static constexpr int frameSize = 8;
@@ -72,5 +71,6 @@ private:
     bool m_undecided = false; // timing cannot place the next frame: wait for a quiet line
     bool m_anyRead = false;
     qint64 m_lastReadUs = 0;
-    qint64 m_lastLookUs = 0;
+    qint64 m_lastEmptyUs = 0; // when the line was last seen empty
+    qint64 m_bytesSinceEmpty = 0;
 };

@@ -18,6 +18,8 @@ public:
     QByteArray stray;
     qint64 nowUs = 100000;
 
+    Line() { splitter.lineIdle(nowUs); } // the reader looks at the line as it opens it
+
     void frameFound(QByteArrayView frame, qint64) override { frames << frame.toByteArray(); }
     void bytesDiscarded(QByteArrayView bytes, const char *) override { stray += bytes; }
 
@@ -44,11 +46,17 @@ public:
     }
     // The reader (the whole program) stops here and goes on after ms; the line does not.
     void holdReader() { m_held = true; }
-    void releaseReader()
+    // The reader goes on and takes what waited, in one read, or in two right after one
+    // another when the line discipline hands the bytes on in two pieces.
+    void releaseReader(qsizetype firstRead = -1)
     {
         m_held = false;
-        if (!m_kernel.isEmpty())
+        if (firstRead > 0 && firstRead < m_kernel.size()) {
+            splitter.bytesRead(m_kernel.left(firstRead), nowUs);
+            splitter.bytesRead(m_kernel.mid(firstRead), nowUs + 50);
+        } else if (!m_kernel.isEmpty()) {
             splitter.bytesRead(m_kernel, nowUs);
+        }
         m_kernel.clear();
     }
 
@@ -176,7 +184,9 @@ void TestFrameSplitter::noiseRightBeforeAHeldReader()
             line.pause(45);
             line.send(frames[1]);
             line.pause(10);
-            line.releaseReader();
+            // When the reader was held before the noise, the bytes may come in two reads,
+            // split anywhere.
+            line.releaseReader(heldBefore ? round % (n + 8) : -1);
             line.pause(45);
             line.send(frames[2]);
             line.pause(45);

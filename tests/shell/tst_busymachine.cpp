@@ -112,7 +112,12 @@ void expectEveryFrame(Program &program, const QList<QByteArray> &frames, qint64 
     QTest::qWait(300);
     const QList<QByteArray> taken = afterMarkers(program.frames());
     qInfo("%lld frames sent, %lld logged", qlonglong(expected.size()), qlonglong(taken.size()));
-    QVERIFY2(taken == expected, program.log().right(4000).constData());
+    for (qsizetype i = 0; i < std::min(taken.size(), expected.size()); ++i)
+        QVERIFY2(taken[i] == expected[i],
+            qPrintable(QStringLiteral("frame %1: %2 logged, %3 sent")
+                           .arg(i)
+                           .arg(QString::fromLatin1(taken[i]), QString::fromLatin1(expected[i]))));
+    QCOMPARE(taken.size(), expected.size());
 }
 
 } // namespace
