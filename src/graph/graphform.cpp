@@ -6,6 +6,7 @@
 #include "platform/picturebutton.h"
 #include "platform/pictures.h"
 #include "platform/uifonts.h"
+#include "platform/windowsize.h"
 #include "readout/chartcontrols.h"
 #include "readout/chartgeometry.h"
 #include "readout/chartpage.h"
@@ -36,7 +37,7 @@ GraphForm::GraphForm(GVarMod &vars, ChartPage &page, QWidget *parent)
     setObjectName(QStringLiteral("GraphForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Grafen"));
-    setFixedSize(clientSize);
+    keepClientSize(this, clientSize);
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(192, 192, 192));

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kYellow(255, 255, 0);
@@ -31,6 +33,14 @@ void setTextColour(QLabel *l, const QColor &colour)
     l->setPalette(p);
 }
 
+// An annunciator's box is sized to its caption: never narrower than its place on the
+// display, wider when the caption needs it ("DC+AC" in a box made for "DC").
+void fitAnnunciator(QLabel *l, int placeWidth)
+{
+    const int needed = l->fontMetrics().horizontalAdvance(l->text()) + 4;
+    l->resize(std::max(placeWidth, needed), l->height());
+}
+
 // White on black in bold, as the meter's own annunciators.
 QLabel *annunciator(QWidget *parent, QRect geometry, const QString &caption)
 {
@@ -42,8 +52,15 @@ QLabel *annunciator(QWidget *parent, QRect geometry, const QString &caption)
     p.setColor(QPalette::WindowText, Qt::white);
     l->setPalette(p);
     l->setAlignment(Qt::AlignCenter);
+    fitAnnunciator(l, geometry.width());
     return l;
 }
+
+constexpr int kLabel16PlaceWidth = 21;
+
+// Where the bar graph, the minus mark and the scale dots are drawn: what a reading may
+// change there is repainted whole.
+constexpr QRect kBarArea(48, 166, 402, 44);
 
 // The bar graph: segment i at x = 72 + 8i from y 168, longer every fifth and tenth.
 int segmentBottom(int i)
@@ -94,7 +111,7 @@ void ShowForm::buildReadout()
     Label5 = label(this, {88, 72, 369, 113}, uiFont(QStringLiteral("Arial"), 48, true),
         QStringLiteral("OFFLINE"));
     setTextColour(Label5, QColor(192, 0, 0));
-    Label16 = annunciator(this, {16, 80, 21, 16}, m_state.acdcText);
+    Label16 = annunciator(this, {16, 80, kLabel16PlaceWidth, 16}, m_state.acdcText);
     Label3 = label(this, {432, 112, 89, 17}, sansBold);
     setTextColour(Label3, Qt::black);
 
@@ -113,6 +130,10 @@ void ShowForm::buildReadout()
     Label11 = label(this, {184, 243, 30, 16}, sans, QStringLiteral("MAX:"));
     setTextColour(Label11, Qt::black);
     Label11->adjustSize();
+    // The caption ends before its box at 216, whatever the font makes of it.
+    Label11->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    if (Label11->geometry().right() >= 214)
+        Label11->move(214 - Label11->width(), Label11->y());
     TextMAX = new QLineEdit(this);
     TextMAX->setGeometry(216, 240, 113, 19);
     Command1 = new QPushButton(QStringLiteral("RESET"), this);
@@ -144,8 +165,12 @@ void ShowForm::drawReadout(const ReadoutState &s)
     Picture7->setVisible(s.icon == FunctionIcon::Diode);
     Picture8->setVisible(s.icon == FunctionIcon::Continuity);
     Label4->setText(s.valueText);
-    Label16->setText(s.acdcText);
-    Label16->setVisible(s.acdcShown);
+    if (Label16->text() != s.acdcText) {
+        Label16->setText(s.acdcText);
+        fitAnnunciator(Label16, kLabel16PlaceWidth);
+    }
+    // An empty caption shows nothing, not an empty black box.
+    Label16->setVisible(s.acdcShown && !s.acdcText.isEmpty());
     Label3->setText(s.unit);
     rangelabel->setText(s.rangeText);
     labelline[0]->setText(QStringLiteral("0"));
@@ -168,7 +193,7 @@ void ShowForm::drawReadout(const ReadoutState &s)
         w->setVisible(s.online);
     for (QLabel *l : labelline)
         l->setVisible(s.online);
-    update(QRect(40, 160, 400, 40)); // the bar graph, the minus mark and the dots
+    update(kBarArea);
 }
 
 bool ShowForm::isSegmentLit(int i) const

@@ -1,4 +1,5 @@
 #include "connectform.h"
+#include "portbox.h"
 
 #include "meterlink/messagebox.h"
 #include "meterlink/pipelineviews.h"
@@ -9,7 +10,6 @@
 #include "platform/pictures.h"
 #include "platform/uifonts.h"
 
-#include <QComboBox>
 #include <QPainter>
 #include <QTimer>
 
@@ -34,13 +34,13 @@ ConnectForm::ConnectForm(SerialComm &comm, PortProbe &probe, const DeviceFinder 
 {
     setObjectName(QStringLiteral("ConnectForm"));
 
-    Combo1 = new QComboBox(this);
-    Combo1->setEditable(true);
-    Combo1->setInsertPolicy(QComboBox::NoInsert);
+    Combo1 = new PortBox(this);
     Combo1->setGeometry(px(240), px(240), px(1695), px(315));
     Combo1->setEditText(QStringLiteral("COM3"));
-    // Only a pick from the list is a click; typing, or a change made here, is not.
-    connect(Combo1, &QComboBox::activated, this, &ConnectForm::Combo1_Click);
+    // Only a pick from the list is a click; typing, leaving the box, or a change made
+    // here is not.
+    connect(Combo1, &PortBox::picked, this, &ConnectForm::Combo1_Click);
+    connect(Combo1, &PortBox::enterPressed, this, &ConnectForm::Combo1_Enter);
 
     btn_conn = new PictureButton(this);
     btn_conn->setGeometry(px(2040), px(120), px(1500), px(450));
@@ -96,7 +96,7 @@ void ConnectForm::Form_Load()
     colourCounter = 2;
     for (int i = 1; i <= 16; ++i)
         Combo1->addItem(QStringLiteral("COM%1").arg(i));
-    Combo1->setEditText(QStringLiteral("COM3"));
+    Combo1->setPortText(QStringLiteral("COM3"));
     Combo1->move(Combo1->x(), px(200));
 }
 
@@ -148,7 +148,7 @@ void ConnectForm::showConnected(const QString &portName)
 {
     m_connectedDevice = m_devices.identify(m_comm.devicePath());
     btn_connTimer->stop();
-    Combo1->setEditText(portName);
+    Combo1->setPortText(portName);
     btn_conn->setEnabled(false);
     setButtonPicture(kPaleButton);
     startResync();
@@ -207,16 +207,30 @@ void ConnectForm::reconnectTimer_Timer()
     openAndConnect(portName, device, true);
 }
 
-void ConnectForm::goOffline()
+void ConnectForm::showLinkClosed()
 {
     m_comm.setRThreshold(0);
     Timer1->stop();
-    btn_connTimer->start();
-    btn_conn->setEnabled(true);
     setLinkRow(kLinkOff);
     Label1[0]->show();
     Label1[1]->hide();
     m_readout.showOffline();
+}
+
+void ConnectForm::goOffline()
+{
+    showLinkClosed();
+    btn_connTimer->start();
+    btn_conn->setEnabled(true);
+}
+
+void ConnectForm::showClosedForExit()
+{
+    // The program is ending: the strip tells the truth while the last questions are up,
+    // but nothing invites a new connection or waits for a lost one.
+    reconnectTimer->stop();
+    btn_connTimer->stop();
+    showLinkClosed();
 }
 
 void ConnectForm::Combo1_Click()
@@ -227,6 +241,14 @@ void ConnectForm::Combo1_Click()
         return;
     m_comm.setPortOpen(false);
     goOffline();
+}
+
+void ConnectForm::Combo1_Enter()
+{
+    // The keyboard's way to the connect button; the button is disabled while the port is
+    // open, and so is this.
+    if (!m_comm.PortOpen())
+        btn_conn_Click();
 }
 
 void ConnectForm::deviceLost()

@@ -11,7 +11,7 @@ class LinkStateView;
 class MessageBox;
 class PictureButton;
 class PortProbe;
-class QComboBox;
+class PortBox;
 class QLabel;
 class QTimer;
 
@@ -34,8 +34,13 @@ public:
 
     void Combo1_Click();
     void btn_conn_Click();
+    // Enter in the port box.
+    void Combo1_Enter();
     void btn_connTimer_Timer();
     void Timer1_Timer();
+    // The port was closed because the program ends: OFFLINE, without the blinking button
+    // and without waiting for the device.
+    void showClosedForExit();
     // The device went away while open: offline as after a pick from the list.
     void deviceLost();
 
@@ -48,7 +53,7 @@ public:
     // would. Not after the user closed the port, and never for a pseudo-terminal.
     void reconnectTimer_Timer();
 
-    QComboBox *Combo1 = nullptr;
+    PortBox *Combo1 = nullptr;
     PictureButton *btn_conn = nullptr;
     QLabel *Image2 = nullptr;
     std::array<QLabel *, 8> Image3{};
@@ -68,6 +73,7 @@ protected:
 private:
     void setButtonPicture(int index);
     void setLinkRow(int index);
+    void showLinkClosed();
     void goOffline();
     bool openAndConnect(const QString &portName, const QString &device, bool quiet);
 

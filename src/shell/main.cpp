@@ -7,6 +7,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -28,6 +29,15 @@ void skipWindowSystemForPrintingOptions(int argc, char *argv[])
     }
 }
 
+// Over ssh, or on a console, there is no screen to show the window on: say so in one
+// line instead of Qt's advice to reinstall and an abort.
+bool hasGraphicalSession()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
 // Qt's own dialogs in German ("Ja", "Nein", the file dialog's labels), as the rest of
 // the program speaks.
 void loadGermanTranslations(QApplication &app)
@@ -43,9 +53,14 @@ void loadGermanTranslations(QApplication &app)
 int Main(int argc, char *argv[])
 {
     skipWindowSystemForPrintingOptions(argc, argv);
+    if (!hasGraphicalSession()) {
+        std::fputs("kalvendo: Kalvendo braucht eine grafische Sitzung (X11 oder Wayland), aber "
+                   "weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt.\n",
+            stderr);
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kalvendo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kalvendo"));
     QApplication::setApplicationVersion(QStringLiteral(KALVENDO_VERSION));
 
     loadGermanTranslations(app);

@@ -1,6 +1,7 @@
 #include "mainform.h"
 
 #include "connectform.h"
+#include "portbox.h"
 
 #include "graph/graphform.h"
 #include "graph/graphprint.h"
@@ -11,6 +12,7 @@
 #include "meterlink/serialcomm.h"
 #include "meterlink/serialportmap.h"
 #include "platform/pictures.h"
+#include "platform/windowsize.h"
 #include "readout/showform.h"
 #include "table/dataform.h"
 #include "table/logfiles.h"
@@ -32,7 +34,7 @@ MainForm::MainForm(const Services &services, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
         | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(clientSize);
+    keepClientSize(this, clientSize);
 
     setWindowTitle(QStringLiteral("Kalvendo"));
     setWindowIcon(QIcon(picture(QStringLiteral("instrument"), {32, 32})));
@@ -104,6 +106,9 @@ void MainForm::MDIForm_Load(const QString &startPort)
     m_data->Form_Load();
 
     extremes.reset();
+    // The first thing a user does is pick the port; the MIN box takes no input worth a
+    // blinking caret.
+    m_connect->Combo1->setFocus();
 
     const QString portName = startPort.isEmpty() ? m_services.portMap.bridgePortName() : startPort;
     if (portName.isEmpty())
@@ -118,7 +123,7 @@ void MainForm::openStartPort(const QString &portName)
         comm.setCommPort(n);
     comm.setDevicePath(portDevicePath(portName));
     if (!comm.setPortOpen(true)) {
-        m_connect->Combo1->setEditText(portName);
+        m_connect->Combo1->setPortText(portName);
         m_services.messages.tell(
             ConnectForm::portErrorText(comm.openError(), comm.devicePath(), comm.errorString()));
         return;
@@ -140,11 +145,10 @@ void MainForm::MDIForm_Unload()
     SerialComm &comm = m_services.comm;
     if (comm.PortOpen())
         comm.setPortOpen(false);
+    // Nothing may open the port again while the question and the dialog are up, and the
+    // strip must not say ONLINE over a closed port.
+    m_connect->showClosedForExit();
     closeGraphForm();
-    // Nothing may open the port again while the question and the dialog are up.
-    m_connect->Timer1->stop();
-    m_connect->btn_connTimer->stop();
-    m_connect->reconnectTimer->stop();
     if (m_services.vars.recordCount == 0)
         return;
     const LogFileServices files{

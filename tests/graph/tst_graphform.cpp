@@ -8,6 +8,7 @@
 #include "platform/picturebutton.h"
 #include "readout/showform.h"
 #include "shell/connectform.h"
+#include "shell/portbox.h"
 #include "shell/mainform.h"
 
 #include <QApplication>

@@ -2,6 +2,7 @@
 
 #include "readout/showform.h"
 #include "shell/connectform.h"
+#include "shell/portbox.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -107,8 +108,13 @@ void TestReadoutPanel::acdcCaptionOfAFunctionWithoutOne()
     QVERIFY(!shown(o.show->Label16));
     QCOMPARE(o.show->Label16->text(), QString());
     o.resync();
-    QVERIFY(shown(o.show->Label16)); // shown, but with nothing in it
+    QVERIFY(!shown(o.show->Label16)); // an empty caption shows no empty black box
     QCOMPARE(o.show->Label16->text(), QString());
+    o.send(meterFrame(1, 3, 0, {0, 1, 0, 0, 0}));
+    QCOMPARE(o.show->Label16->text(), QStringLiteral("DC+AC"));
+    QVERIFY(shown(o.show->Label16));
+    QVERIFY(o.show->Label16->width()
+        >= o.show->Label16->fontMetrics().horizontalAdvance(QStringLiteral("DC+AC")));
 }
 
 void TestReadoutPanel::resetRestartsTheExtremes()

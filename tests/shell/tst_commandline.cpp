@@ -10,6 +10,7 @@ class TestCommandLine : public QObject {
 private slots:
     void printingOptionsNeedNoDisplay_data();
     void printingOptionsNeedNoDisplay();
+    void withoutDisplayItSaysSoInOneLine();
 };
 
 void TestCommandLine::printingOptionsNeedNoDisplay_data()
@@ -37,6 +38,22 @@ void TestCommandLine::printingOptionsNeedNoDisplay()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QVERIFY2(program.exitCode() == 0, qPrintable(program.readAllStandardError()));
     QVERIFY2(out.contains(expected), qPrintable(out));
+}
+
+void TestCommandLine::withoutDisplayItSaysSoInOneLine()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(KALVENDO_EXE), {});
+    QVERIFY(program.waitForFinished(10000));
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit); // no abort
+    QCOMPARE(program.exitCode(), 1);
+    QCOMPARE(err.count(u'\n'), 1);
+    QVERIFY2(err.contains(QStringLiteral("grafische Sitzung")), qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -4,12 +4,16 @@
 #include "platform/picturebutton.h"
 #include "readout/showform.h"
 #include "shell/connectform.h"
+#include "shell/portbox.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace {
 
@@ -54,6 +58,9 @@ private slots:
     void typedDeviceIsOpenedAsTyped();
     void emptyPortBoxProbesNothing();
     void pickFromListClosesPort();
+    void onlyADeliberatePickClosesThePort_data();
+    void onlyADeliberatePickClosesThePort();
+    void enterInPortBoxConnects();
     void resyncWithClosedPortStops();
     void lostDeviceGoesOfflineKeepingTheLog();
     void lostDeviceReconnectsWhenBack();
@@ -221,6 +228,69 @@ void TestConnectForm::pickFromListClosesPort()
     QVERIFY(s.readout.showHold);
     QVERIFY(shown(s.form->showForm()->Label5));
     QVERIFY(shown(s.form->showForm()->Label19)); // HOLD stays beside OFFLINE
+}
+
+void TestConnectForm::onlyADeliberatePickClosesThePort_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("focus leaves the box") << "focus out" << false;
+    QTest::newRow("Enter") << "enter" << false;
+    QTest::newRow("wheel over the closed box") << "wheel" << false;
+    QTest::newRow("arrow key") << "down" << true;
+    QTest::newRow("click on an entry of the opened list") << "list click" << true;
+}
+
+void TestConnectForm::onlyADeliberatePickClosesThePort()
+{
+    QFETCH(QString, gesture);
+    QFETCH(bool, closes);
+    Strip s;
+    s.form->show();
+    QVERIFY(QTest::qWaitForWindowActive(s.form.get()));
+    s.connectTo(QStringLiteral("COM2"));
+    s.strip->Timer1_Timer();
+    PortBox *box = s.strip->Combo1;
+    QCOMPARE(box->currentText(), QStringLiteral("COM2"));
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+
+    if (gesture == "focus out") {
+        s.form->showForm()->TextMIN->setFocus();
+        QTRY_VERIFY(!box->hasFocus());
+    } else if (gesture == "enter") {
+        QTest::keyClick(box, Qt::Key_Return);
+    } else if (gesture == "wheel") {
+        QWheelEvent notch(QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), {}, {0, -120},
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &notch);
+    } else if (gesture == "down") {
+        QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(box->currentText(), QStringLiteral("COM3"));
+    } else if (gesture == "list click") {
+        box->showPopup();
+        QAbstractItemView *list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        const QRect entry = list->visualRect(box->model()->index(4, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry.center());
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(box->currentText(), QStringLiteral("COM5"));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(!s.comm.PortOpen(), closes);
+    QCOMPARE(!s.online(), closes);
+}
+
+void TestConnectForm::enterInPortBoxConnects()
+{
+    Strip s;
+    s.strip->Combo1->setEditText(QStringLiteral("COM2"));
+    QTest::keyClick(s.strip->Combo1, Qt::Key_Return);
+    QVERIFY(s.comm.PortOpen());
+    QVERIFY(!s.strip->btn_conn->isEnabled());
+    QTest::keyClick(s.strip->Combo1, Qt::Key_Return); // open already: nothing, no message
+    QVERIFY(s.comm.PortOpen());
+    QVERIFY(s.messages.asked.isEmpty());
 }
 
 void TestConnectForm::resyncWithClosedPortStops()

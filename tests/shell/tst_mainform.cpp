@@ -3,6 +3,7 @@
 #include "platform/picturebutton.h"
 #include "readout/showform.h"
 #include "shell/connectform.h"
+#include "shell/portbox.h"
 #include "table/dataform.h"
 
 #include <QComboBox>
@@ -25,6 +26,7 @@ private slots:
     void unloadQuestion_data();
     void unloadQuestion();
     void unloadAsksAgainAfterAFailedSave();
+    void stripIsOfflineWhileTheExitQuestionIsUp();
 };
 
 void TestMainForm::windowShape()
@@ -169,6 +171,30 @@ void TestMainForm::unloadQuestion()
         QVERIFY(f.readAll().startsWith("Kalvendo Report14.05.201207:03:31\r\n\r\n 1 DC Spannung"));
     }
     QVERIFY(rig.dataDialog.titles.isEmpty()); // the exit uses the main window's dialog
+}
+
+void TestMainForm::stripIsOfflineWhileTheExitQuestionIsUp()
+{
+    MainRig rig;
+    rig.portMap.bridge = QStringLiteral("COM1");
+    MainForm &form = rig.load();
+    ConnectForm *strip = form.connectForm();
+    strip->Timer1_Timer();
+    rig.send(meterFrame(1, 2, 0, {0, 0, 0, 0, 1}));
+    bool asked = false;
+    rig.messages.whileOpen = [&] {
+        asked = true;
+        QVERIFY(!rig.comm.PortOpen());
+        QVERIFY(!strip->Label1[0]->isHidden()); // OFFLINE
+        QVERIFY(strip->Label1[1]->isHidden());
+        QCOMPARE(strip->Image3[0]->property("pictureIndex").toInt(), 1); // the red signs
+        QVERIFY(!form.showForm()->Label5->isHidden()); // the readout's large OFFLINE
+        QVERIFY(!strip->btn_connTimer->isActive()); // nothing invites a new connection
+        QVERIFY(!strip->reconnectTimer->isActive());
+        QVERIFY(!strip->Timer1->isActive());
+    };
+    form.close();
+    QVERIFY(asked);
 }
 
 void TestMainForm::unloadAsksAgainAfterAFailedSave()

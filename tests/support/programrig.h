@@ -13,6 +13,7 @@
 #include "platform/serialportprobe.h"
 #include "platform/sysfsdevicefinder.h"
 #include "shell/connectform.h"
+#include "shell/portbox.h"
 #include "shell/mainform.h"
 
 #include <QComboBox>
