@@ -8,8 +8,8 @@
 #include "platform/picturebutton.h"
 #include "readout/showform.h"
 #include "shell/connectform.h"
-#include "shell/portbox.h"
 #include "shell/mainform.h"
+#include "shell/portbox.h"
 
 #include <QApplication>
 #include <QComboBox>

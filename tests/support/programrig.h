@@ -13,8 +13,8 @@
 #include "platform/serialportprobe.h"
 #include "platform/sysfsdevicefinder.h"
 #include "shell/connectform.h"
-#include "shell/portbox.h"
 #include "shell/mainform.h"
+#include "shell/portbox.h"
 
 #include <QComboBox>
 #include <QProcess>

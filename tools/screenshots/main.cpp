@@ -3,8 +3,8 @@
 #include "graph/graphform.h"
 #include "readout/showform.h"
 #include "shell/connectform.h"
-#include "shell/portbox.h"
 #include "shell/mainform.h"
+#include "shell/portbox.h"
 #include "shell/programparts.h"
 
 #include <QApplication>

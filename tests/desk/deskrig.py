@@ -1,0 +1,237 @@
+"""The desk: the real kalvendo binary on an X server with a window manager, fed by the
+meter simulator over a pseudo-terminal, driven through XTest and looked at as the user
+sees it: a capture of the X screen, the title bar's text, the accessibility tree.
+
+Each Desk starts its own Xvfb (on a display number the server picks itself), openbox, a
+private D-Bus session bus with its own runtime folder, the simulator and the program, and
+stops all of them, whatever the test did.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+from PIL import Image, ImageGrab
+
+KALVENDO = os.environ.get("KALVENDO_EXE", "kalvendo")
+METERSIM = os.environ.get("METERSIM_EXE", "kalvendo-metersim")
+SHOTS = os.environ.get("DESK_SHOTS")  # a folder to keep the captures in, for people to look at
+
+
+def wait_for(condition, timeout=10.0, step=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(step)
+
+
+class Desk:
+    def __init__(self, script=None, sim_args=(), program_args=None, accessibility=False):
+        self.script = script
+        self.sim_args = list(sim_args)
+        self.program_args = program_args
+        self.accessibility = accessibility
+        self.procs = []
+        self.tmp = tempfile.mkdtemp(prefix="kalvendo-desk-")
+        self.env = None
+        self.program = None
+        self.port = None
+
+    # --- servers -------------------------------------------------------------------
+    def _spawn(self, args, env=None, **kw):
+        proc = subprocess.Popen(args, env=env or self.env, start_new_session=True, **kw)
+        self.procs.append(proc)
+        return proc
+
+    def _start_x(self):
+        read_fd, write_fd = os.pipe()
+        self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
+                     "-nolisten", "tcp", "-noreset"], env=dict(os.environ),
+                    pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as f:
+            number = f.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+        runtime = os.path.join(self.tmp, "runtime")
+        os.mkdir(runtime, 0o700)
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS")}
+        env.update(DISPLAY=self.display, XDG_RUNTIME_DIR=runtime, HOME=self.tmp,
+                   LANG="de_DE.UTF-8", LC_ALL="de_DE.UTF-8", TZ="Europe/Berlin",
+                   QT_QPA_PLATFORM="xcb", NO_AT_BRIDGE="0")
+        self.env = env
+
+    def _start_window_manager(self):
+        self._spawn(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                    stderr=subprocess.DEVNULL)
+        wait_for(lambda: "window id" in self._run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False),
+            what="openbox to manage the screen")
+
+    def _start_bus(self):
+        read_fd, write_fd = os.pipe()
+        self._spawn(["dbus-daemon", "--session", "--nofork", f"--print-address={write_fd}"],
+                    pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as f:
+            address = f.readline().strip()
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        self.env["QT_ACCESSIBILITY"] = "1"
+
+    def _start_simulator(self):
+        args = [METERSIM, "--wait-open"] + self.sim_args
+        if self.script:
+            path = os.path.join(self.tmp, "desk.script")
+            with open(path, "w") as f:
+                f.write(self.script)
+            args += ["--script", path]
+        self.sim = self._spawn(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               text=True)
+        self.port = self.sim.stdout.readline().strip()
+        self.sim.stdout.close()
+        if not self.port:
+            raise RuntimeError("the simulator gave no port")
+
+    def start_program(self, args=None):
+        if args is None:
+            args = ["--port", self.port] if self.port else []
+        with open(os.path.join(self.tmp, "kalvendo.err"), "w") as err:
+            self.program = self._spawn([KALVENDO] + args, stdout=subprocess.DEVNULL, stderr=err)
+        self.main = self.find_window("Kalvendo")
+        return self.main
+
+    def __enter__(self):
+        try:
+            self._start_x()
+            self._start_window_manager()
+            if self.accessibility:
+                self._start_bus()
+            if self.script is not None or self.sim_args:
+                self._start_simulator()
+            if self.program_args is not False:
+                self.start_program(self.program_args)
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                try:
+                    os.killpg(proc.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+        for proc in reversed(self.procs):
+            try:
+                proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                os.killpg(proc.pid, signal.SIGKILL)
+                proc.wait()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+        return False
+
+    # --- the X side ----------------------------------------------------------------
+    def _run(self, args, check=True):
+        result = subprocess.run(args, env=self.env, capture_output=True, text=True)
+        if check and result.returncode != 0:
+            raise RuntimeError(f"{args[0]} failed: {result.stderr.strip()}")
+        return result.stdout
+
+    def windows(self, title):
+        """Visible windows with exactly this title (Qt keeps hidden helper windows too)."""
+        out = self._run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                        check=False)
+        return [int(w) for w in out.split()]
+
+    def find_window(self, title, timeout=15.0):
+        return wait_for(lambda: (self.windows(title) or [None])[-1], timeout,
+                        what=f"a window titled {title!r}")
+
+    def geometry(self, window):
+        """The client area on the screen: x, y, width, height."""
+        out = self._run(["xwininfo", "-id", str(window)])
+        values = {}
+        for line in out.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
+
+    def title_bar(self, window):
+        """What the window manager shows: _NET_WM_NAME as set on the window."""
+        out = self._run(["xprop", "-id", str(window), "_NET_WM_NAME"])
+        _, _, value = out.partition(" = ")
+        value = value.strip()
+        return value[1:-1] if value.startswith('"') else value
+
+    def capture(self, name=None):
+        image = ImageGrab.grab(xdisplay=self.display).convert("RGB")
+        if SHOTS and name:
+            os.makedirs(SHOTS, exist_ok=True)
+            image.save(os.path.join(SHOTS, name + ".png"))
+        return image
+
+    def client_capture(self, window, name=None):
+        x, y, w, h = self.geometry(window)
+        return self.capture(name).crop((x, y, x + w, y + h))
+
+    # --- input through XTest -------------------------------------------------------
+    def click(self, window, x, y, button=1):
+        self.move(window, x, y)
+        self._run(["xdotool", "click", str(button)])
+
+    def move(self, window, x, y):
+        wx, wy, _, _ = self.geometry(window)
+        # xdotool's --sync waits for a motion that never comes when the pointer is there.
+        self._run(["xdotool", "mousemove", str(wx + x), str(wy + y)])
+        time.sleep(0.1)
+
+    def keys(self, *keys):
+        self._run(["xdotool", "key", "--delay", "40"] + list(keys))
+
+    def type_text(self, text):
+        self._run(["xdotool", "type", "--delay", "30", text])
+
+    def activate(self, window):
+        self._run(["xdotool", "windowactivate", "--sync", str(window)], check=False)
+        time.sleep(0.2)
+
+    def program_alive(self):
+        return self.program is not None and self.program.poll() is None
+
+
+# --- what the screen shows -----------------------------------------------------------
+def is_colour(pixel, colour, tolerance=40):
+    return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
+
+
+def count_pixels(image, box, predicate):
+    x0, y0, x1, y1 = box
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if predicate(image.getpixel((x, y))))
+
+
+def dark(pixel, limit=60):
+    return max(pixel) <= limit
+
+
+def strip_state(image):
+    """ONLINE (yellow caption) or OFFLINE (red caption) as the strip shows it, by colour."""
+    box = (664, 6, 800, 36)  # Label1 at 9960, 120 twips in the client area
+    yellow = count_pixels(image, box, lambda p: is_colour(p, (255, 255, 0), 60))
+    red = count_pixels(image, box, lambda p: is_colour(p, (255, 0, 0), 60))
+    if yellow > 30 and red < 5:
+        return "ONLINE"
+    if red > 30 and yellow < 5:
+        return "OFFLINE"
+    return f"unclear (yellow {yellow}, red {red})"
