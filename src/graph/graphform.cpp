@@ -19,6 +19,7 @@ namespace {
 
 const QString kSans = QStringLiteral("MS Sans Serif");
 constexpr int kLabelHeight = 13;
+constexpr int kValueBoxWidth = 99; // the value box's place; wider values widen it
 
 // Form row of grid level k: the chart's inner area starts at row 40 + 2, its levels at
 // 31 + 27k.
@@ -31,7 +32,7 @@ int levelRow(int k)
 
 GraphForm::GraphForm(GVarMod &vars, ChartPage &page, QWidget *parent)
     : QWidget(parent,
-        Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_vars(vars), m_page(page)
 {
     setObjectName(QStringLiteral("GraphForm"));
@@ -126,8 +127,10 @@ GraphForm::GraphForm(GVarMod &vars, ChartPage &page, QWidget *parent)
     Line1 = new CursorLine(QColor(0, 0, 255), 496, inner);
     const QFont boxFont = uiFont(kSans, 13.5, true);
     Label1 = cursorBox(inner, {0, 0, 211, 26}, boxFont, palette().color(QPalette::Button));
-    Label2 = cursorBox(inner, {0, 0, 99, 26}, boxFont, palette().color(QPalette::Base));
+    Label2 = cursorBox(inner, {0, 0, kValueBoxWidth, 26}, boxFont, palette().color(QPalette::Base));
     Label3 = cursorBox(inner, {0, 468, 211, 26}, boxFont, Qt::white);
+    // Near the bottom the value box meets the time stamp's: the value stays readable.
+    Label2->raise();
 
     // A window being closed may still get a signal before it is gone; it draws nothing.
     connect(&m_page, &ChartPage::pageMoved, this, [this] {
@@ -232,6 +235,25 @@ void GraphForm::Picture1_MouseMove(double x, double y)
              static_cast<QWidget *>(Label2), static_cast<QWidget *>(Label3)})
         w->show();
     const int px = qRound(x);
+    Line1->moveToX(px);
+
+    const int n = cursorPointNumber(x, graphGeometry.xStep);
+    const ReadingRecord *r = nullptr;
+    if (m_vars.recordCount >= 1 && n >= 1 && n <= m_vars.pagePoints) {
+        const int index = m_vars.plotPoints[std::size_t(n)].recordIndex;
+        if (index >= 1 && index <= m_vars.recordCount)
+            r = &m_vars.log[index];
+    }
+    if (r) {
+        Label2->setText(r->valueText + r->unit);
+        Label1->setText(r->funcName);
+        Label3->setText(r->stamp);
+    } else {
+        for (QLabel *box : {Label1, Label2, Label3})
+            box->clear();
+    }
+    fitCursorBox(Label2, kValueBoxWidth);
+
     // The boxes start at the pointer and stop at the right edge; the name and the stamp
     // keep their rows at the top and the bottom, the value follows the pointer down.
     auto leftOf = [&](const QLabel *box) {
@@ -243,21 +265,6 @@ void GraphForm::Picture1_MouseMove(double x, double y)
     if (valueTop + Label2->height() > area.height())
         valueTop = area.height() - Label2->height();
     Label2->move(leftOf(Label2), valueTop);
-    Line1->moveToX(px);
-
-    const int n = cursorPointNumber(x, graphGeometry.xStep);
-    if (m_vars.recordCount >= 1 && n >= 1 && n <= m_vars.pagePoints) {
-        const int index = m_vars.plotPoints[std::size_t(n)].recordIndex;
-        if (index >= 1 && index <= m_vars.recordCount) {
-            const ReadingRecord &r = m_vars.log[index];
-            Label2->setText(r.valueText + r.unit);
-            Label1->setText(r.funcName);
-            Label3->setText(r.stamp);
-            return;
-        }
-    }
-    for (QLabel *box : {Label1, Label2, Label3})
-        box->clear();
 }
 
 QString GraphForm::yLabelCaption(int k) const

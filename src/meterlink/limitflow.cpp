@@ -22,6 +22,14 @@ void LogLimitFlow::runLimitFlow()
     resetLog();
 }
 
+void LogLimitFlow::frameDroppedForFullLog()
+{
+    m_p.messages.tell(QStringLiteral(
+        "Das Protokoll ist voll: Es hält 50000 Messwerte, und Kalvendo nimmt keine weiteren "
+        "auf. Bitte speichern Sie die Messwerte mit der Werkzeugleiste der Tabelle und "
+        "beginnen Sie dann mit „Neu“ ein neues Protokoll."));
+}
+
 void LogLimitFlow::resetLog()
 {
     m_p.page.clearLog();

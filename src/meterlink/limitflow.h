@@ -34,6 +34,9 @@ public:
     explicit LogLimitFlow(LimitFlowPartners partners);
 
     void runLimitFlow() override;
+    // Logging has stopped without a word on the strip: the user is told why, and how to
+    // go on.
+    void frameDroppedForFullLog() override;
 
 private:
     void resetLog();

@@ -137,6 +137,15 @@ QString paddedDigits(std::int32_t count)
 
 } // namespace
 
+QStringList functionNames()
+{
+    QStringList names;
+    for (const QString &name : texts().funcName)
+        if (!names.contains(name))
+            names << name;
+    return names;
+}
+
 MeterReading decodeFrame(const MeterFrame &frame)
 {
     MeterReading r;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -44,6 +45,9 @@ struct MeterReading {
 
 // Pure and total: every 8-byte input gives a reading.
 MeterReading decodeFrame(const MeterFrame &frame);
+
+// Every function name a reading can carry, each once: what a column of them must fit.
+QStringList functionNames();
 
 // Whether bytes 3 to 7 each hold a digit's value, 0 to 9, as every frame the meter's
 // display can show does. Random bytes rarely do (about once in ten million), so this is

@@ -37,6 +37,9 @@ public:
     virtual ~LimitFlow() = default;
     // Runs once the 50000th record has been stored, shown and drawn.
     virtual void runLimitFlow() = 0;
+    // A frame was dropped because the log is full and was not emptied; called at the
+    // first such frame of each filling.
+    virtual void frameDroppedForFullLog() = 0;
 };
 
 // The pipeline's partners; any of them may be missing.

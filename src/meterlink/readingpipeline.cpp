@@ -107,10 +107,19 @@ void ReadingPipeline::MSComm1_OnComm()
         return;
     // A handler waiting on a dialog is in the middle of its work: nothing is logged
     // until it has finished.
-    if (m_modal.isOpen() || m_comm.InBufferCount() != kFrameSize || m_vars.isFull()) {
+    if (m_modal.isOpen() || m_comm.InBufferCount() != kFrameSize) {
         discardWaiting();
         return;
     }
+    if (m_vars.isFull()) {
+        discardWaiting();
+        if (!m_toldLogFull && m_views.limit) {
+            m_toldLogFull = true;
+            m_views.limit->frameDroppedForFullLog();
+        }
+        return;
+    }
+    m_toldLogFull = false; // the log was emptied: a new filling
 
     const QByteArray bytes = m_comm.Input();
     m_comm.setInBufferCount(0);

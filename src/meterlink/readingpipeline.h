@@ -60,4 +60,5 @@ private:
     const LocaleForms &m_forms;
     const ModalGate &m_modal;
     PipelineViews m_views;
+    bool m_toldLogFull = false; // the user knows that this filling of the log dropped frames
 };

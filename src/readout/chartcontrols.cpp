@@ -5,6 +5,8 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 QLabel *chartLabel(QWidget *parent, QRect geometry, const QFont &font, Qt::Alignment alignment,
     const QString &text)
 {
@@ -46,6 +48,14 @@ PictureButton *zoomButton(
         });
     }
     return b;
+}
+
+void fitCursorBox(QLabel *box, int placeWidth)
+{
+    const int frame = 2 * box->frameWidth();
+    const int needed
+        = box->fontMetrics().horizontalAdvance(box->text()) + frame + 2 * box->margin() + 4;
+    box->resize(std::max(placeWidth, needed), box->height());
 }
 
 QLabel *cursorBox(QWidget *parent, QRect geometry, const QFont &font, const QColor &background)

@@ -26,3 +26,6 @@ PictureButton *zoomButton(
 // A box of the cursor readout inside a chart: text in a single-line frame on the given
 // background, hidden until the pointer comes, and never in the pointer's way.
 QLabel *cursorBox(QWidget *parent, QRect geometry, const QFont &font, const QColor &background);
+// A cursor readout box sized to its text: never narrower than its place, wider when the
+// text needs it ("4.5678MOhm" in a box made for shorter values).
+void fitCursorBox(QLabel *box, int placeWidth);

@@ -24,6 +24,7 @@ const QString kSans = QStringLiteral("MS Sans Serif");
 constexpr int kYLabelRows[8] = {321, 346, 371, 396, 446, 471, 496, 521};
 constexpr int kZeroRow = 421;
 constexpr int kYLabelHeight = 13;
+constexpr int kValueBoxWidth = 99; // the value box's place; wider values widen it
 
 // A paging button of ImageList1: its normal picture and, while the pointer is over it,
 // the highlighted one.
@@ -124,8 +125,8 @@ void ShowForm::buildChart()
 
     QWidget *inner = Picture1->inner();
     Line1 = new CursorLine(QColor(0, 0, 192), 248, inner);
-    Label12
-        = cursorBox(inner, {0, 0, 99, 26}, uiFont(kSans, 13.5), palette().color(QPalette::Base));
+    Label12 = cursorBox(
+        inner, {0, 0, kValueBoxWidth, 26}, uiFont(kSans, 13.5), palette().color(QPalette::Base));
 
     // Both charts show the one page at the one scale: whatever moves it, this chart
     // relabels and redraws itself.
@@ -190,6 +191,27 @@ void ShowForm::Picture1_MouseMove(double x, double y)
     }
     Line1->show();
     Label12->show();
+    Line1->moveToX(qRound(x));
+
+    const int n = cursorPointNumber(x, showFormGeometry.xStep);
+    const ReadingRecord *r = nullptr;
+    if (m_vars.recordCount >= 1 && n >= 1 && n <= m_vars.pagePoints) {
+        const int index = m_vars.plotPoints[std::size_t(n)].recordIndex;
+        if (index >= 1 && index <= m_vars.recordCount)
+            r = &m_vars.log[index];
+    }
+    if (r) {
+        const bool overload = r->valueText == QLatin1String(".OL");
+        Label12->setText(overload ? r->valueText : r->valueText + r->unit);
+        Label14->setText(r->funcName);
+        Label15->setText(r->stamp);
+    } else {
+        Label12->clear();
+        Label14->clear();
+        Label15->clear();
+    }
+    // The box is as wide as its text; the edge rule keeps all of it inside the chart.
+    fitCursorBox(Label12, kValueBoxWidth);
     int left = qRound(x) + 3;
     int top = qRound(y) + 3;
     if (left + Label12->width() > area.width())
@@ -197,23 +219,6 @@ void ShowForm::Picture1_MouseMove(double x, double y)
     if (top + Label12->height() > area.height())
         top = area.height() - Label12->height();
     Label12->move(left, top);
-    Line1->moveToX(qRound(x));
-
-    const int n = cursorPointNumber(x, showFormGeometry.xStep);
-    if (m_vars.recordCount >= 1 && n >= 1 && n <= m_vars.pagePoints) {
-        const int index = m_vars.plotPoints[std::size_t(n)].recordIndex;
-        if (index >= 1 && index <= m_vars.recordCount) {
-            const ReadingRecord &r = m_vars.log[index];
-            const bool overload = r.valueText == QLatin1String(".OL");
-            Label12->setText(overload ? r.valueText : r.valueText + r.unit);
-            Label14->setText(r.funcName);
-            Label15->setText(r.stamp);
-            return;
-        }
-    }
-    Label12->clear();
-    Label14->clear();
-    Label15->clear();
 }
 
 void ShowForm::Image1_Click()

@@ -12,6 +12,7 @@
 #include "meterlink/serialcomm.h"
 #include "meterlink/serialportmap.h"
 #include "platform/pictures.h"
+#include "platform/taskbar.h"
 #include "platform/windowsize.h"
 #include "readout/showform.h"
 #include "table/dataform.h"
@@ -65,7 +66,10 @@ void MainForm::printGraphForm(GraphForm *graph)
     printGraph(m_services.printer, m_services.vars, captions, m_services.messages);
 }
 
-MainForm::~MainForm() = default;
+MainForm::~MainForm()
+{
+    delete m_graph.data();
+}
 
 GraphForm *MainForm::graphForm() const
 {
@@ -80,12 +84,15 @@ void MainForm::openGraphForm()
         form->raise();
         form->activateWindow();
     } else {
-        form = new GraphForm(m_services.vars, m_chartPage, this);
+        // A window of its own that the main window may cover; it goes with the main
+        // window (closeGraphForm, the destructor).
+        form = new GraphForm(m_services.vars, m_chartPage, nullptr);
         connect(form, &GraphForm::printRequested, this, [this, form] { printGraphForm(form); });
         m_graph = form;
         const QRect screen = form->screen()->availableGeometry();
         form->move(screen.center() - form->rect().center());
         form->show();
+        keepOutOfTaskbar(form);
     }
     form->open(m_chartPage.yScaleText());
 }

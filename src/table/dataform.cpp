@@ -7,6 +7,7 @@
 #include "meterlink/clock.h"
 #include "meterlink/gvarmod.h"
 #include "meterlink/localeforms.h"
+#include "meterlink/meterframe.h"
 #include "platform/pictures.h"
 #include "platform/uifonts.h"
 #include "readout/chartpage.h"
@@ -15,11 +16,17 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
+
 #include <QToolBar>
+#include <algorithm>
 
 namespace {
+
+// A cell's text and the margins the view draws around it.
+constexpr int kCellPadding = 12;
 
 QLabel *captionLabel(QWidget *parent, QRect twips, const QString &text)
 {
@@ -79,17 +86,32 @@ void DataForm::buildGrid()
     MSFlexGrid1->setWordWrap(false);
     MSFlexGrid1->setCornerButtonEnabled(false);
 
-    // The columns fill the grid's width, so the number column never scrolls away.
-    MSFlexGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Each column is as wide as the longest text it can hold: every function name, the
+    // stamp in the current locale's forms. The user may widen any of them; the grid then
+    // scrolls sideways.
+    MSFlexGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MSFlexGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QHeaderView *columns = MSFlexGrid1->horizontalHeader();
     columns->setFont(MSFlexGrid1->font());
     columns->setSectionsClickable(false);
     columns->setHighlightSections(false);
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    columns->setSectionResizeMode(QHeaderView::Fixed);
+    columns->setSectionResizeMode(QHeaderView::Interactive);
     columns->setStretchLastSection(true);
-    const int widths[] = {46, 96, 60, 50}; // "MOhm" and "kOhm" fit the unit column
+    const QFontMetrics metrics(MSFlexGrid1->font());
+    const auto widest = [&metrics](const QStringList &texts) {
+        int width = 0;
+        for (const QString &text : texts)
+            width = std::max(width, metrics.horizontalAdvance(text));
+        return width + kCellPadding;
+    };
+    const int widths[] = {
+        std::max(46, widest({QStringLiteral("50000")})),
+        std::max(96, widest(functionNames())),
+        60,
+        50, // "MOhm" and "kOhm" fit
+        widest({m_forms.stamp(QDate(2088, 12, 28), QTime(20, 58, 58))}),
+    };
     for (int c = 0; c < int(std::size(widths)); ++c)
         columns->resizeSection(c, widths[c]);
 
@@ -187,9 +209,26 @@ void DataForm::setCountCaption(const QString &text)
 void DataForm::recordStored(int nr)
 {
     Label4->setText(QString::number(nr));
+    // At the top the new reading appears on top; further down the rows in view stay the
+    // records they are while the new one goes in above them.
+    QScrollBar *bar = MSFlexGrid1->verticalScrollBar();
+    const int shown = bar->value();
     m_model->addRecordOnTop();
-    MSFlexGrid1->selectionModel()->setCurrentIndex(
-        m_model->index(0, 0), QItemSelectionModel::NoUpdate);
+    if (shown > 0) {
+        const int step = MSFlexGrid1->verticalScrollMode() == QAbstractItemView::ScrollPerItem
+            ? 1
+            : MSFlexGrid1->verticalHeader()->defaultSectionSize();
+        bar->setMaximum(bar->maximum() + step); // the view widens its range only later
+        bar->setValue(shown + step);
+    }
+    // Row 1 is the newest reading's row. Making it current never scrolls, and a keyboard
+    // user's cursor in the table stays on the record it is on.
+    if (!MSFlexGrid1->hasFocus()) {
+        MSFlexGrid1->setAutoScroll(false);
+        MSFlexGrid1->selectionModel()->setCurrentIndex(
+            m_model->index(0, 0), QItemSelectionModel::NoUpdate);
+        MSFlexGrid1->setAutoScroll(true);
+    }
 }
 
 void DataForm::resetTable(const QString &column1Header)

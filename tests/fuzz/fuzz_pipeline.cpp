@@ -26,6 +26,7 @@ class ResettingLimit final : public LimitFlow {
 public:
     explicit ResettingLimit(GVarMod &vars) : m_vars(vars) { }
     void runLimitFlow() override { m_vars.clearLog(); }
+    void frameDroppedForFullLog() override { }
 
 private:
     GVarMod &m_vars;

@@ -135,16 +135,29 @@ void TestLimitFlow::answers()
         QCOMPARE(rig.comm.RThreshold(), 8);
 
         // Reception stays on, but every frame finds the log full and is dropped, without
-        // another question.
+        // another question; the first dropped frame tells the user why logging stopped,
+        // once for this filling.
         const int asked = int(rig.messages.asked.size());
         rig.send(microfarads(6));
         rig.send(microfarads(7));
         QCOMPARE(rig.vars.recordCount, 50000);
         QCOMPARE(rig.vars.log[50000].valueText, QStringLiteral("04711"));
         QCOMPARE(rig.table.rows.size(), std::size_t(50000));
-        QCOMPARE(rig.messages.asked.size(), asked);
+        QCOMPARE(rig.messages.asked.size(), asked + 1);
+        QVERIFY(rig.messages.asked.last().startsWith(QStringLiteral("Das Protokoll ist voll")));
+        QVERIFY(rig.messages.asked.last().contains(QStringLiteral("„Neu“")));
+
         QVERIFY(rig.log.calls.isEmpty());
         QCOMPARE(rig.comm.InBufferCount(), 0);
+
+        // Emptied by "new" and filled again: the next filling tells again.
+        rig.vars.clearLog();
+        rig.send(microfarads(8));
+        QCOMPARE(rig.vars.recordCount, 1);
+        rig.vars.recordCount = ReadingLog::capacity;
+        rig.send(microfarads(9));
+        rig.send(microfarads(9));
+        QCOMPARE(rig.messages.asked.size(), asked + 2);
     }
 }
 

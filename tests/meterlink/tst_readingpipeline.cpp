@@ -32,6 +32,8 @@ public:
         if (onRun)
             onRun();
     }
+    void frameDroppedForFullLog() override { ++droppedNotices; }
+    int droppedNotices = 0;
 };
 
 // The pipeline with recording partners and an open port with frame reception on.

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,6 +76,8 @@ class TestDataForm : public QObject {
 private slots:
     void layout();
     void threeReadingsNewestOnTop();
+    void scrolledTableKeepsItsRowsInView();
+    void columnsFitTheirLongestTexts();
     void newEmptiesTheTable();
     void limitResetWritesFUN();
     void emptyLogToolbarDoesNothing_data();
@@ -258,6 +261,44 @@ void TestDataForm::trailingSteps()
         }
     }
     QCOMPARE(rig.vars.recordCount, 1); // the log stays as it is
+}
+
+void TestDataForm::scrolledTableKeepsItsRowsInView()
+{
+    Rig r;
+    r.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&r.form));
+    QTableView *grid = r.form.MSFlexGrid1;
+    for (int i = 0; i < 100; ++i)
+        r.send(dcVolts({0, 0, 0, i / 10, i % 10}));
+    const auto topRecord
+        = [grid] { return grid->indexAt(QPoint(5, 2)).siblingAtColumn(0).data().toString(); };
+    QCOMPARE(topRecord(), QStringLiteral("100")); // at the top: the newest on top
+
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum()); // the oldest
+    QCoreApplication::processEvents();
+    const QString before = topRecord();
+    QVERIFY(before.toInt() < 80);
+    for (int i = 0; i < 5; ++i)
+        r.send(dcVolts({0, 0, 1, 0, i}));
+    QCoreApplication::processEvents();
+    QCOMPARE(topRecord(), before);
+
+    grid->verticalScrollBar()->setValue(0);
+    r.send(dcVolts({0, 0, 2, 0, 0}));
+    QCoreApplication::processEvents();
+    QCOMPARE(topRecord(), QStringLiteral("106"));
+}
+
+void TestDataForm::columnsFitTheirLongestTexts()
+{
+    Rig r;
+    QHeaderView *columns = r.form.MSFlexGrid1->horizontalHeader();
+    const QFontMetrics metrics(r.form.MSFlexGrid1->font());
+    QVERIFY(columns->sectionSize(1) > metrics.horizontalAdvance(QStringLiteral("DC+AC Spannung")));
+    QVERIFY(columns->sectionSize(4)
+        > metrics.horizontalAdvance(r.forms.stamp(QDate(2012, 12, 28), QTime(20, 58, 58))));
+    QCOMPARE(columns->sectionResizeMode(1), QHeaderView::Interactive); // the user may widen it
 }
 
 QTEST_MAIN(TestDataForm)
