@@ -14,6 +14,7 @@ packages=(
   cups cups-bsd printer-driver-cups-pdf
   desktop-file-utils dpkg-dev file mmdebstrap
   stress-ng
+  faketime
   libcups2-dev libxcb1-dev
   openbox xdotool x11-utils python3-pil python3-xlib
   dbus dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0

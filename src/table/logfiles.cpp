@@ -22,13 +22,6 @@ const QString kSaveTitle = QStringLiteral("Save");
 const QString kTextFilter = QStringLiteral("text files (*.txt)|*.txt");
 const QString kTabFilter = QStringLiteral("xls files (*.xls)|*.xls");
 
-QByteArray toCodePage(const QString &text)
-{
-    // The files are 8-bit text in the code page the logs have always been read in.
-    QStringEncoder encoder("windows-1252");
-    return encoder.encode(text);
-}
-
 // The report's and the export's callers read the count once: records arriving while the
 // file is written (none can, on the one thread) would not be in it either way.
 SaveResult save(const LogFileServices &services, FileDialog &dialog, const QString &filter,
@@ -46,6 +39,31 @@ SaveResult save(const LogFileServices &services, FileDialog &dialog, const QStri
 }
 
 } // namespace
+
+QByteArray toCodePage(const QString &text)
+{
+    // The files are 8-bit text in the code page the logs have always been read in.
+    QStringEncoder encoder("windows-1252");
+    return encoder.encode(text);
+}
+
+QString tabExportHeader()
+{
+    return QStringLiteral("NO.\tFunk\tDaten\tGerät\tZeit");
+}
+
+void appendTabExportLine(QString &text, const ReadingRecord &r)
+{
+    text += QString::number(r.nr);
+    text += u'\t';
+    text += r.funcName;
+    text += u'\t';
+    text += r.valueText;
+    text += u'\t';
+    text += r.unit;
+    text += u'\t';
+    text += r.stamp;
+}
 
 QByteArray textReportBytes(
     const GVarMod &vars, const QString &title, const LocaleForms &forms, const QDateTime &now)
@@ -78,19 +96,10 @@ QByteArray tabExportBytes(const GVarMod &vars)
     const int count = vars.recordCount;
     QString text;
     text.reserve(64 + qsizetype(count) * kTypicalLine);
-    text += QStringLiteral("NO.\tFunk\tDaten\tGerät\tZeit");
+    text += tabExportHeader();
     text += kLineEnd;
     for (int i = 1; i <= count; ++i) {
-        const ReadingRecord &r = vars.log[i];
-        text += QString::number(r.nr);
-        text += u'\t';
-        text += r.funcName;
-        text += u'\t';
-        text += r.valueText;
-        text += u'\t';
-        text += r.unit;
-        text += u'\t';
-        text += r.stamp;
+        appendTabExportLine(text, vars.log[i]);
         text += kLineEnd;
     }
     return toCodePage(text);

@@ -17,6 +17,14 @@ QByteArray textReportBytes(
     const GVarMod &vars, const QString &title, const LocaleForms &forms, const QDateTime &now);
 QByteArray tabExportBytes(const GVarMod &vars);
 
+struct ReadingRecord;
+
+// The pieces of the tab export, for whoever writes it a line at a time: the header and a
+// record's line, both without the line end, and text in the files' code page.
+QString tabExportHeader();
+void appendTabExportLine(QString &text, const ReadingRecord &record);
+QByteArray toCodePage(const QString &text);
+
 enum class SaveResult {
     Saved, // the file holds the whole log
     Cancelled, // the dialog gave no name; nothing was written

@@ -28,6 +28,11 @@ LAYERS = {
         ["kalvendo_core", "kalvendo_platform_serial", "kalvendo_platform_gui", "kalvendo_forms"],
         None,  # any Qt module
     ),
+    # The headless logger: the core and the serial line, never a window.
+    "kalvendo-log": (
+        ["kalvendo_core", "kalvendo_platform_serial", "kalvendo-log"],
+        ["QtCore"],
+    ),
 }
 FORMS = "kalvendo_forms"
 

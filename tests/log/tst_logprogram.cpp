@@ -1,0 +1,488 @@
+// kalvendo-log itself, over a pseudo-terminal with the meter simulator. Its clock is stopped
+// by faketime at 07:03:31.5 on 14 May 2012 (Berlin, summer time), the monotonic clock left
+// alone so that the line's timing is real: every line is known to the byte. No display
+// variable is set for any run.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+const QString kTime = QStringLiteral("2012-05-14T07:03:31+02:00");
+const QString kStamp = QStringLiteral("14.05.2012\\07:03:31");
+
+// A reading of the script and what it means, written out by hand.
+struct Expected {
+    const char *script;
+    const char *function;
+    const char *valueText;
+    const char *unit;
+    const char *value; // empty: overload
+    bool overload, autoRange, hold, rel;
+    const char *minmax;
+};
+
+const Expected kReadings[] = {
+    {"reading func=2 range=1 value=12.345", "DC Spannung", "12.345", "V", "12.345", false, true,
+        false, false, ""},
+    {"reading func=2 range=1 value=-0.512", "DC Spannung", "-00.512", "V", "-0.512", false, true,
+        false, false, ""},
+    {"reading func=10 range=2 value=1.5 ol", "Widerstand", ".OL", "kOhm", "", true, true, false,
+        false, ""},
+    {"reading func=12 range=5 value=1234 hold manual rel minmax=3", "Kapazitaet", "01234", "uF",
+        "1234", false, false, true, true, "MAX-MIN"},
+    {"unknown func=7 range=2 count=123", "", "00123", "", "123", false, true, false, false, ""},
+    {"reading func=2 range=0 value=0 neg", "DC Spannung", "-0.0000", "V", "0", false, true, false,
+        false, ""},
+    {"reading func=17 range=1 value=123.45 minmax=1", "AC Strom", "123.45", "mA", "123.45", false,
+        true, false, false, "MAX"},
+    {"reading func=1 range=9 value=-12.5 minmax=2", "dBm Messung", "-012.50", "dBm", "-12.5", false,
+        true, false, false, "MIN"},
+    {"unknown func=25 range=0 count=7 neg", "", "-00007", "", "-7", false, true, false, false, ""},
+    {"reading func=8 range=0 value=50 rel", "Duty Cycle", "050.00", "%", "50", false, true, false,
+        true, ""},
+};
+constexpr int kReadingCount = int(std::size(kReadings));
+
+QString b(bool v)
+{
+    return v ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QByteArray expectedCsv()
+{
+    QByteArray out = "nr,time,function,value_text,unit,value,overload,auto,hold,rel,minmax\r\n";
+    for (int i = 0; i < kReadingCount; ++i) {
+        const Expected &e = kReadings[i];
+        out += QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11\r\n")
+                   .arg(i + 1)
+                   .arg(kTime, e.function, e.valueText, e.unit, e.value, b(e.overload),
+                       b(e.autoRange), b(e.hold), b(e.rel), e.minmax)
+                   .toUtf8();
+    }
+    return out;
+}
+
+QByteArray expectedJson()
+{
+    QByteArray out;
+    for (int i = 0; i < kReadingCount; ++i) {
+        const Expected &e = kReadings[i];
+        out += QStringLiteral("{\"nr\":%1,\"time\":\"%2\",\"function\":\"%3\",\"value_text\":"
+                              "\"%4\",\"unit\":\"%5\",\"value\":%6,\"overload\":%7,\"auto\":%8,"
+                              "\"hold\":%9,\"rel\":%10,\"minmax\":\"%11\"}\n")
+                   .arg(i + 1)
+                   .arg(kTime, e.function, e.valueText, e.unit,
+                       *e.value ? QString::fromUtf8(e.value) : QStringLiteral("null"),
+                       b(e.overload), b(e.autoRange), b(e.hold), b(e.rel), e.minmax)
+                   .toUtf8();
+    }
+    return out;
+}
+
+QByteArray expectedTsv(const QByteArray &lineEnd, bool cp1252)
+{
+    QByteArray out = QByteArray("NO.\tFunk\tDaten\tGer") + (cp1252 ? "\xe4" : "\xc3\xa4")
+        + "t\tZeit" + lineEnd;
+    for (int i = 0; i < kReadingCount; ++i) {
+        const Expected &e = kReadings[i];
+        out += QStringLiteral("%1\t%2\t%3\t%4\t%5")
+                   .arg(i + 1)
+                   .arg(e.function, e.valueText, e.unit, kStamp)
+                   .toUtf8()
+            + lineEnd;
+    }
+    return out;
+}
+
+QString readingsScript()
+{
+    QString script;
+    for (const Expected &e : kReadings)
+        script += QString::fromUtf8(e.script) + QStringLiteral(" pause=40\n");
+    return script;
+}
+
+// A sysfs tree where the tty of the given name (a pseudo-terminal's number) is a USB bridge.
+class FakeSysfs {
+public:
+    QTemporaryDir dir;
+    QString root() const { return dir.path(); }
+
+    void plug(const QString &tty, const QString &usbPort, const QString &serial)
+    {
+        const QString usb = root() + "/devices/pci0000:00/0000:00:14.0/usb1/" + usbPort;
+        const QString port = usb + "/" + usbPort + ":1.0/" + tty;
+        QVERIFY(QDir().mkpath(port));
+        write(usb + "/idVendor", "10c4");
+        write(usb + "/idProduct", "ea60");
+        write(usb + "/serial", serial.toUtf8());
+        const QString entry = root() + "/class/tty/" + tty;
+        QVERIFY(QDir().mkpath(entry));
+        QVERIFY(QFile::link(port, entry + "/device"));
+    }
+    void unplug(const QString &tty)
+    {
+        QVERIFY(QDir(root() + "/class/tty/" + tty).removeRecursively());
+    }
+
+private:
+    static void write(const QString &path, const QByteArray &text)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text + "\n");
+    }
+};
+
+class Simulator {
+public:
+    QProcess process;
+    QTemporaryDir dir;
+
+    ~Simulator()
+    {
+        process.terminate();
+        process.waitForFinished(5000);
+    }
+
+    // Starts the script; the simulator waits for the program to open the line.
+    QString start(const QString &script)
+    {
+        QFile f(dir.filePath("script.txt"));
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(script.toUtf8());
+        f.close();
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(KALVENDO_METERSIM),
+            {"--script", f.fileName(), "--wait-open", "--settle", "100", "--record",
+                dir.filePath("sent.txt")});
+        if (!process.waitForReadyRead(5000))
+            return {};
+        return QString::fromLocal8Bit(process.readLine()).trimmed();
+    }
+    int sent() const
+    {
+        QFile f(dir.filePath("sent.txt"));
+        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
+    }
+};
+
+void startLogger(
+    QProcess &logger, const QStringList &arguments, const QStringList &environment = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    env.insert("TZ", "Europe/Berlin");
+    env.insert("LC_ALL", "de_DE.UTF-8");
+    env.insert("LD_PRELOAD", KALVENDO_LIBFAKETIME);
+    env.insert("FAKETIME", "2012-05-14 07:03:31.5");
+    env.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+    for (const QString &pair : environment)
+        env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    logger.setProcessEnvironment(env);
+    logger.start(QStringLiteral(KALVENDO_LOG_EXE), arguments);
+}
+
+// Waits for the logger to end by itself; the simulator is stopped by the test.
+bool ended(QProcess &logger, int ms = 30000)
+{
+    return logger.waitForFinished(ms) && logger.exitStatus() == QProcess::NormalExit;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool waitForLines(const QString &path, int lines, int ms = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (readFile(path).count('\n') < lines) {
+        if (t.elapsed() > ms)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+} // namespace
+
+class TestLogProgram : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void everyFrameInEachFormat_data();
+    void everyFrameInEachFormat();
+    void appendsToAFile();
+    void sigtermLeavesWholeLines();
+    void aPseudoTerminalThatGoesEndsTheRun();
+    void aReturningBridgeIsFollowed();
+    void everyWithASweep();
+    void failures_data();
+    void failures();
+};
+
+void TestLogProgram::initTestCase()
+{
+    QVERIFY2(QFile::exists(QStringLiteral(KALVENDO_LIBFAKETIME)),
+        "libfaketime is missing: tools/setup.sh installs the faketime package");
+}
+
+void TestLogProgram::everyFrameInEachFormat_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("csv") << QStringList{} << expectedCsv();
+    QTest::newRow("jsonl") << QStringList{"--format", "jsonl"} << expectedJson();
+    QTest::newRow("tsv") << QStringList{"--format", "tsv"} << expectedTsv("\n", false);
+    QTest::newRow("tsv as the export") << QStringList{"--format", "tsv", "--encoding", "cp1252",
+        "--crlf"} << expectedTsv("\r\n", true);
+}
+
+void TestLogProgram::everyFrameInEachFormat()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, expected);
+    Simulator sim;
+    const QString device = sim.start(readingsScript() + "pause 30000\n");
+    QVERIFY(!device.isEmpty());
+    QProcess logger;
+    startLogger(logger,
+        QStringList{"--port", device, "--count", QString::number(kReadingCount)} + arguments);
+    QVERIFY(ended(logger));
+    const QByteArray errors = logger.readAllStandardError();
+    QCOMPARE(logger.exitCode(), 0);
+    QCOMPARE(logger.readAllStandardOutput(), expected);
+    QVERIFY2(!errors.contains("qt.qpa") && !errors.contains("display"), errors.constData());
+}
+
+void TestLogProgram::appendsToAFile()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("log.csv");
+    const QByteArray lines = expectedCsv();
+    const QByteArray header = lines.left(lines.indexOf('\n') + 1);
+    const QList<QByteArray> all = lines.split('\n');
+    const QByteArray firstTwo = all[0] + '\n' + all[1] + '\n' + all[2] + '\n';
+    for (int run = 0; run < 2; ++run) {
+        Simulator sim;
+        const QString device = sim.start(readingsScript() + "pause 30000\n");
+        QProcess logger;
+        startLogger(logger, {"--port", device, "--count", "2", "--output", file});
+        QVERIFY(ended(logger));
+        QCOMPARE(logger.exitCode(), 0);
+        QVERIFY(logger.readAllStandardOutput().isEmpty());
+    }
+    // The second run found lines there and wrote no second header; it counts from 1.
+    QCOMPARE(readFile(file), firstTwo + firstTwo.mid(header.size()));
+
+    // An empty file gets the header.
+    const QString empty = dir.filePath("empty.csv");
+    QFile(empty).open(QIODevice::WriteOnly);
+    Simulator sim;
+    const QString device = sim.start(readingsScript() + "pause 30000\n");
+    QProcess logger;
+    startLogger(logger, {"--port", device, "--count", "2", "--output", empty});
+    QVERIFY(ended(logger));
+    QCOMPARE(readFile(empty), firstTwo);
+}
+
+void TestLogProgram::sigtermLeavesWholeLines()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("log.jsonl");
+    Simulator sim;
+    // 300 readings at the meter's fastest pace: 0.000, 0.100, ... 29.900 V.
+    const QString device
+        = sim.start("sweep func=2 range=1 from=0 to=29.9 steps=300 pause=40\npause 30000\n");
+    QProcess logger;
+    startLogger(logger, {"--port", device, "--format", "jsonl", "--output", file});
+    QVERIFY(waitForLines(file, 5));
+    ::kill(pid_t(logger.processId()), SIGTERM);
+    QVERIFY(ended(logger));
+    QCOMPARE(logger.exitCode(), 0);
+    const int sentThen = sim.sent();
+
+    const QByteArray bytes = readFile(file);
+    QVERIFY(bytes.endsWith('\n'));
+    const QList<QByteArray> lines = bytes.chopped(1).split('\n');
+    QVERIFY(lines.size() >= 5);
+    QVERIFY(lines.size() < sentThen + 1);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString value = QString::number(i * 0.1, 'f', 1).remove(QRegularExpression("\\.0$"));
+        const QByteArray expected = QStringLiteral(
+            "{\"nr\":%1,\"time\":\"%2\",\"function\":\"DC Spannung\",\"value_text\":\"%3\","
+            "\"unit\":\"V\",\"value\":%4,\"overload\":false,\"auto\":true,\"hold\":false,"
+            "\"rel\":false,\"minmax\":\"\"}")
+                                        .arg(i + 1)
+                                        .arg(kTime)
+                                        .arg(i * 100 / 1000.0, 6, 'f', 3, QLatin1Char('0'))
+                                        .arg(value)
+                                        .toUtf8();
+        QCOMPARE(lines[i], expected);
+    }
+}
+
+void TestLogProgram::aPseudoTerminalThatGoesEndsTheRun()
+{
+    Simulator sim;
+    const QString device = sim.start("reading func=2 range=1 value=12.345 pause=40\n"
+                                     "reading func=2 range=1 value=-0.512 pause=100\nhangup\n");
+    QProcess logger;
+    startLogger(logger, {"--port", device, "--count", "10", "--quiet"});
+    QVERIFY(ended(logger));
+    QCOMPARE(logger.exitCode(), 1);
+    QCOMPARE(logger.readAllStandardOutput(),
+        expectedCsv().left(expectedCsv().indexOf('\n', expectedCsv().indexOf("\n2,") + 1) + 1));
+    // --quiet silences notices, not the reason a run failed.
+    const QString errors = QString::fromLocal8Bit(logger.readAllStandardError());
+    QVERIFY2(errors.contains(QStringLiteral("Die Verbindung zu %1 ist abgerissen").arg(device)),
+        qPrintable(errors));
+}
+
+void TestLogProgram::aReturningBridgeIsFollowed()
+{
+    FakeSysfs sys;
+    Simulator first;
+    const QString device = first.start("reading func=2 range=1 value=12.345 pause=40\n"
+                                       "reading func=2 range=1 value=-0.512 pause=100\nhangup\n");
+    QVERIFY(!device.isEmpty());
+    const QString tty = QFileInfo(device).fileName();
+    sys.plug(tty, "1-1.2", "0001");
+    QProcess logger;
+    startLogger(logger, {"--port", device, "--count", "4"},
+        {"KALVENDO_SYSFS_ROOT=" + sys.root(), "KALVENDO_DEV_ROOT=/dev/pts"});
+    QVERIFY(logger.waitForStarted());
+    // The notice comes when the cable is pulled; the logger then waits.
+    QByteArray notices;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (notices += logger.readAllStandardError()).contains("abgerissen"), 20000);
+    QCOMPARE(logger.state(), QProcess::Running);
+    sys.unplug(tty);
+    QTest::qWait(700); // it looks at least once and finds nothing
+
+    Simulator second;
+    const QString again
+        = second.start("reading func=12 range=5 value=1234 hold manual rel minmax=3 pause=40\n"
+                       "unknown func=7 range=2 count=123 pause=40\npause 30000\n");
+    QVERIFY(!again.isEmpty());
+    // Another USB bridge on the way does not count; the same one in any port does.
+    sys.plug(QFileInfo(again).fileName(), "1-1.3", "0001");
+    QVERIFY(ended(logger));
+    QCOMPARE(logger.exitCode(), 0);
+    QByteArray expected = expectedCsv();
+    const QList<QByteArray> all = expected.split('\n');
+    expected = all[0] + '\n' + all[1] + '\n' + all[2] + '\n' + all[4] + '\n' + all[5] + '\n';
+    expected.replace("\n4,", "\n3,").replace("\n5,", "\n4,");
+    QCOMPARE(logger.readAllStandardOutput(), expected);
+    QVERIFY(logger.readAllStandardError().contains("zur\xc3\xbc"
+                                                   "ck"));
+}
+
+void TestLogProgram::everyWithASweep()
+{
+    Simulator sim;
+    // 25 readings of 1.000 V to 3.400 V, 0.100 V apart, about 14 a second.
+    const QString device
+        = sim.start("sweep func=2 range=1 from=1 to=3.4 steps=25 pause=40\npause 30000\n");
+    QProcess logger;
+    startLogger(logger, {"--port", device, "--every", "1", "--duration", "8"});
+    QVERIFY(ended(logger, 20000));
+    QCOMPARE(logger.exitCode(), 0);
+    QCOMPARE(sim.sent(), 25);
+    const QList<QByteArray> lines = logger.readAllStandardOutput().split('\n');
+    QCOMPARE(lines.first(),
+        "nr,time,function,value_text,unit,value,overload,auto,hold,rel,minmax,count,min,max,"
+        "mean\r");
+    int total = 0;
+    double previousMax = 0;
+    for (qsizetype i = 1; i < lines.size() - 1; ++i) {
+        const QList<QByteArray> f = lines[i].chopped(1).split(',');
+        QCOMPARE(f.size(), 15);
+        QCOMPARE(f[1], kTime.toUtf8());
+        const int count = f[11].toInt();
+        const double min = f[12].toDouble(), max = f[13].toDouble(), mean = f[14].toDouble();
+        QVERIFY(count > 0);
+        total += count;
+        QCOMPARE(f[0].toInt(), total); // the last reading of the interval
+        QCOMPARE(f[13], f[5]); // rising: the last is the largest
+        // Consecutive readings 0.1 apart: no reading skipped, none counted twice.
+        QCOMPARE(qRound((max - min) * 10) + 1, count);
+        QCOMPARE(mean, (min + max) / 2);
+        if (i == 1)
+            QCOMPARE(min, 1.0);
+        else
+            QCOMPARE(qRound((min - previousMax) * 10), 1);
+        previousMax = max;
+    }
+    QCOMPARE(total, 25);
+    QCOMPARE(previousMax, 3.4);
+    QVERIFY(lines.size() - 2 >= 2); // spread over two seconds at least
+}
+
+void TestLogProgram::failures_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("withSimulator");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no bridge") << QStringList{} << false << 1
+                               << "Die USB-Brücke des Messgeräts (cp210x) ist nicht angeschlossen";
+    QTest::newRow("no such port")
+        << QStringList{"--port", "/dev/kalvendo-none"} << false << 1
+        << "port error! Das Gerät /dev/kalvendo-none ist nicht vorhanden.";
+    QTest::newRow("a port held by another") << QStringList{"--port", "HELD"} << true << 1
+                                            << "wird schon von einem anderen Programm benutzt";
+    QTest::newRow("a write that fails")
+        << QStringList{"--output", "/dev/full"} << true << 1 << "Schreiben in /dev/full misslungen";
+    QTest::newRow("usage") << QStringList{"--format", "xml"} << false << 2
+                           << "Unbekanntes Format „xml“";
+}
+
+void TestLogProgram::failures()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, withSimulator);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    FakeSysfs noBridge;
+    Simulator sim;
+    QProcess holder;
+    if (withSimulator) {
+        const QString device = sim.start("reading func=2 range=1 value=1 pause=40\npause 30000\n");
+        QVERIFY(!device.isEmpty());
+        if (arguments.contains("HELD")) {
+            startLogger(holder, {"--port", device});
+            QVERIFY(holder.waitForStarted());
+            QTRY_VERIFY(holder.bytesAvailable() > 0 || holder.state() != QProcess::Running);
+            arguments.replace(arguments.indexOf("HELD"), device);
+            message.prepend(device + u' ');
+        } else {
+            arguments << "--port" << device;
+        }
+    }
+    QProcess logger;
+    startLogger(logger, arguments, {"KALVENDO_SYSFS_ROOT=" + noBridge.root()});
+    QVERIFY(ended(logger));
+    const QString errors = QString::fromLocal8Bit(logger.readAllStandardError());
+    QCOMPARE(logger.exitCode(), status);
+    QVERIFY2(errors.contains(message), qPrintable(errors));
+    if (holder.state() == QProcess::Running) {
+        holder.terminate();
+        QVERIFY(ended(holder));
+        QCOMPARE(holder.exitCode(), 0);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestLogProgram)
+#include "tst_logprogram.moc"
