@@ -19,7 +19,7 @@ packages=(
   openbox xdotool x11-utils python3-pil python3-xlib
   dbus dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   weston qt6-wayland
-  lintian appstream groff-base
+  lintian appstream groff-base devscripts
 )
 
 SUDO=""

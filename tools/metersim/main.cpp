@@ -52,6 +52,7 @@ Options:
   --record FILE   write the hex of each whole frame sent, one line each
   --verbose       report every step on stderr
   --help          show this text
+  --version       show the version
 
 While nobody holds the slave open, frames are dropped and not recorded.
 SIGINT and SIGTERM stop the simulator cleanly.
@@ -119,6 +120,9 @@ Options parseOptions(int argc, char **argv)
         };
         if (a == "--help" || a == "-h") {
             std::cout << kUsage;
+            std::exit(0);
+        } else if (a == "--version") {
+            std::cout << "kalvendo-metersim " KALVENDO_VERSION "\n";
             std::exit(0);
         } else if (a == "--script") {
             o.scriptPath = value();
