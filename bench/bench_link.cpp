@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The meter link on a busy machine: how late a frame reaches the log after its last byte
 // came down the line, and whether every frame does, with the user interface held up now
 // and then, and with every core kept busy by other processes.

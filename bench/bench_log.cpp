@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless logger's footprint, measured on the real program over a pseudo-terminal with
 // the meter simulator: processor use at the meter's fastest pace, and peak memory and lost
 // readings over long runs at the simulator's fastest pace.

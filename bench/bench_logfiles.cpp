@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a full log of 50000 records in each format: time and peak memory.
 #include "fakeclock.h"
 #include "logfixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Per-frame costs of the meter link: telling the frame apart on the reader's thread,
 // decoding, and the pipeline with the log nearly empty and nearly full. The line delivers
 // at most 30 frames a second (33 ms each).

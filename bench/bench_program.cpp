@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program's footprint: peak memory of a full log of 50000 readings with the
 // table and both charts live, and the processor time it takes to log at the line's rate
 // from the meter simulator over a pseudo-terminal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reading table's cost per reading with an empty and with a full log, and the
 // printout of a full log to PDF.
 #include "meterlink/clock.h"

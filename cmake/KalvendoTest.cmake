@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # kalvendo_add_test(name source... [LIBS lib...])
 # One Qt Test executable per area, registered with ctest, run headless and in German.
 function(kalvendo_add_test name)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a tracked C++ source differs from what the project's .clang-format makes of it.
 #   tools/check-format.sh         check
 #   tools/check-format.sh --fix   format in place

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian package with apt into a fresh Debian 12 root, as on a user's
 # machine that never built Kalvendo, and runs the installed program there against the
 # installed simulator: it must start, open the line and take every frame sent.

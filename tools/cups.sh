@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts CUPS with a PDF queue as the system's default printer, for the printing tests.
 # The PDFs land in ~/PDF of the printing user (cups-pdf's default).
 set -euo pipefail

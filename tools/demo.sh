@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up, builds and starts Kalvendo connected to the meter simulator, so that live
 # readings arrive without a meter. Extra arguments go to the simulator, e.g.
 #   tools/demo.sh --interval 100

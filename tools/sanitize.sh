@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs the
 # whole test suite in that build. The long pseudo-terminal soak runs only in the normal
 # build (label "soak").

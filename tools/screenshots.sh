@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the README's screenshots again from the meter simulator: the main window offline
 # and online with readings, and the graph window. Written to docs/screenshots/.
 set -euo pipefail

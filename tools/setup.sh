@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs every Debian 12 package Kalvendo needs to build, test and run.
 # Safe to run again: apt-get only adds what is missing.
 set -euo pipefail

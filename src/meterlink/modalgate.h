@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Counts the program's modal dialogs that are open. Qt keeps delivering serial data

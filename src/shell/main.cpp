@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MainMod: start-up of the program.
 #include "mainform.h"
 #include "programparts.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The accessibility tree of the program on the desk, as a screen reader sees it (AT-SPI
 over the desk's private session bus)."""
 

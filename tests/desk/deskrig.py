@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The desk: the real kalvendo binary on an X server with a window manager, fed by the
 meter simulator over a pseudo-terminal, driven through XTest and looked at as the user
 sees it: a capture of the X screen, the title bar's text, the accessibility tree.

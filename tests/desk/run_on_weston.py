@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs a program on a headless Weston of its own: its own runtime folder and socket, an
 output large enough for the main window, and nothing left running afterwards."""
 

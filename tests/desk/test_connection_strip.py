@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The connection strip at a real desk: what clicks, keys and the wheel do to a live port,
 where the keyboard focus starts, and what the strip says while the program ends."""
 

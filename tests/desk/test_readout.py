@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The readout as the screen shows it after real repaints: the DC/AC annunciator, the
 scale dots and the MAX caption, measured on a capture of the X screen."""
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every window of the program on a Wayland compositor, taken to the maximized state and
 // back: the compositor asks for a buffer of its size, and a window that cannot give one
 // ends the program with a protocol error. Runs on a headless Weston (run_on_weston.py).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // decodeFrame is total: any 8 bytes decode, and the reading agrees with its bytes.
 #include "meterlink/meterframe.h"
 

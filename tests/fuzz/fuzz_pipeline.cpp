@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Byte streams through the serial component's interface into the reading pipeline: any
 // split into reads, any length, pauses, reads after the reader was held up,
 // resynchronisations, dialogs and clears.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the #include lines of src/ against the layers the build defines.
 
 Each library's members come from its one source list in the CMakeLists.txt files under

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The include check on the project's own src/, and on a small tree that breaks every
 rule once, so that a check that stopped finding faults would show."""
 import os

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kalvendo-log itself, over a pseudo-terminal with the meter simulator. Its clock is stopped
 // by faketime at 07:03:31.5 on 14 May 2012 (Berlin, summer time), the monotonic clock left
 // alone so that the line's timing is real: every line is known to the byte. No display

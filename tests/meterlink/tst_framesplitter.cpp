@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame splitter against a model of the line and its reader: bytes go out at 2400 baud,
 // a reader that is awake takes each as it comes and looks at the line every 5 ms while it
 // is quiet; a reader that is held up finds everything that came meanwhile in one read.

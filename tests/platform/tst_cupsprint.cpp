@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing through the system's default printer, with no dialog, end to end: CUPS with a
 // PDF queue as the default (tools/cups.sh sets it up). The queue's PDFs carry their text
 // as pictures, so only their pages are counted here; the text and the geometry are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real message box and file dialog, driven through their own event loops.
 #include "meterlink/modalgate.h"
 #include "platform/qtfiledialog.h"

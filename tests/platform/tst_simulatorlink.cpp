@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The meter link end to end: the simulator on a pseudo-terminal, the real serial
 // component, the resynchronisation's quiet-line wait and the pipeline.
 #include "fakeclock.h"

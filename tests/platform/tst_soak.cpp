@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A long run on a real line: the simulator on a pseudo-terminal sends readings with
 // noise bursts and partial frames in between, the whole program logs them. Every whole
 // frame must be logged, in order, and nothing else.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as the user starts it, on a busy machine: stopped as a whole for tens of
 // milliseconds at any byte of a frame (swapped out, starved of the processor), and running
 // while every core is kept busy by other processes. The line goes on meanwhile; every frame

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a bench brings: a cable pulled in the middle of a save or a print, a folder that
 // goes away under the save dialog, a line that never pauses. Nothing is lost and the user
 // is told where something must be done.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The full log at full speed through the serial component's interface: 50000 frames of
 // the soak script, with its noise and partial frames, into the whole program. The limit
 // handling runs once, after the 50000th frame, and its report matches the frames sent.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program end to end on a real line: the simulator on a pseudo-terminal, the real
 // serial component and port probe, the main window with its panels.
 #include "programrig.h"

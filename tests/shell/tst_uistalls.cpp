@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program on a real line while its user interface is held up (a heavy repaint, a
 // window manager's resize, swapping): the reader thread takes the bytes as they come, so
 // every frame is logged once, in order, and no noise is.

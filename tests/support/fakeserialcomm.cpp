@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fakeserialcomm.h"
 
 void FakeSerialComm::deliver(QByteArrayView bytes, qint64 nowMs)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the program's icon into the PNG sizes a desktop's icon theme looks for.
 //   kalvendo-iconrender SOURCE.svg OUTPUT-DIR SIZE...
 // writes OUTPUT-DIR/SIZExSIZE/apps/kalvendo.png for each size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kalvendo-metersim: plays meter frames on a pseudo-terminal, so that Kalvendo can be run and
 // tested without the meter. The slave's path goes to the first line of stdout.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame encoding and the script language of the meter simulator.
 //
 // Script syntax, one command per line; '#' starts a comment, blank lines are ignored:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Meter simulator core: builds the meter's 8-byte display frames and the timed byte steps that
 // the simulator plays on a pseudo-terminal. Plain C++20, no Qt, so that tests can link it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the README's screenshots: the program's own forms, driven by the meter simulator
 // over a pseudo-terminal, grabbed to PNG files.
 #include "graph/graphform.h"
