@@ -134,9 +134,11 @@ GraphCaptions graphCaptions(const std::function<QString(int)> &yLabelCaption,
 bool printGraph(
     Printer &printer, GVarMod &vars, const GraphCaptions &captions, MessageBox &messages)
 {
+    const auto tell = [&messages] { messages.tell(QStringLiteral("printer error!")); };
+    printer.setLateFailureReport(tell);
     if (printSheet(printer, vars, captions))
         return true;
-    messages.tell(QStringLiteral("printer error!"));
+    tell();
     printer.abort();
     return false;
 }

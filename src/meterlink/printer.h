@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The printer the printouts draw on. Positions are in twips (1440 to the inch) from the
@@ -36,6 +37,10 @@ public:
     virtual bool newPage() = 0;
     // Sends the document to the printer.
     virtual bool endDocument() = 0;
+    // What to do when a document the printer took fails afterwards, on its way through
+    // the print queue (aborted, or held by a queue that stopped). Set before the
+    // document; called at most once per document, later, from the event loop.
+    virtual void setLateFailureReport(std::function<void()> report) = 0;
     // Gives up the document after a failure: nothing of it is to come out.
     virtual void abort() = 0;
 

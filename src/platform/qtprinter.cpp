@@ -3,16 +3,48 @@
 
 #include "uifonts.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QPageLayout>
 #include <QPrinter>
-#include <QPrinterInfo>
+#include <QTemporaryFile>
+#include <QTimer>
 
 namespace {
 
 constexpr int kTwipsPerInch = 1440;
 // A dotted line shows one screen pixel's length of line, then two of gap.
 constexpr qreal kDotTwips = 15;
+
+// Margins of the portrait sheet as they fall on the sheet turned to landscape: the
+// content is turned a quarter counter-clockwise, so the sheet's left edge is the top.
+QMarginsF forOrientation(const QMarginsF &portrait, QPageLayout::Orientation orientation)
+{
+    if (orientation == QPageLayout::Portrait)
+        return portrait;
+    return {portrait.bottom(), portrait.left(), portrait.top(), portrait.right()};
+}
+
+// Asks the queue about a submitted job twice a second, for at most a minute, and reports
+// a failure once.
+void watchJob(CupsQueue queue, int job, std::function<void()> report)
+{
+    auto *timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(500);
+    const QDeadlineTimer deadline(60 * 1000);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, queue, job, report, deadline] {
+        const CupsQueue::JobFate fate = queue.jobFate(job);
+        if (fate == CupsQueue::JobFate::Waiting && !deadline.hasExpired())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (fate == CupsQueue::JobFate::Failed && report)
+            report();
+    });
+    timer->start();
+}
 
 } // namespace
 
@@ -50,15 +82,22 @@ bool QtPrinter::ensurePrinter()
 {
     if (m_printer)
         return true;
-    std::unique_ptr<QPrinter> printer;
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
     if (m_pdfFileName.isEmpty()) {
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (info.isNull())
+        // The queue must take a job now; drawing for one that will not is a lie.
+        m_queue = CupsQueue::defaultQueue();
+        if (!m_queue || !m_queue->refusal().isEmpty())
             return false;
-        printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+        m_sheetMargins = m_queue->a4PrintableMargins();
+        m_spool = std::make_unique<QTemporaryFile>(
+            QDir::tempPath() + QStringLiteral("/kalvendo-XXXXXX.pdf"));
+        if (!m_spool->open())
+            return false;
+        m_spool->close();
+        printer->setOutputFileName(m_spool->fileName());
     } else {
-        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
+        m_sheetMargins = {};
         printer->setOutputFileName(m_pdfFileName);
     }
     printer->setResolution(kTwipsPerInch);
@@ -67,8 +106,19 @@ bool QtPrinter::ensurePrinter()
     printer->setDocName(QStringLiteral("Kalvendo"));
     printer->setCreator(QStringLiteral("Kalvendo"));
     m_printer = std::move(printer);
+    applyPageLayout(QPageLayout::Portrait);
     resetJob();
     return true;
+}
+
+void QtPrinter::applyPageLayout(QPageLayout::Orientation orientation)
+{
+    // Positions are measured from the corner of the printable area: the margins are the
+    // queue's own, never Qt's defaults.
+    const QMarginsF margins = forOrientation(m_sheetMargins, orientation);
+    m_printer->setFullPage(false);
+    m_printer->setPageLayout(QPageLayout(
+        QPageSize(QPageSize::A4), orientation, margins, QPageLayout::Point, QMarginsF()));
 }
 
 bool QtPrinter::ensurePainting()
@@ -94,11 +144,8 @@ void QtPrinter::applyPen()
 
 bool QtPrinter::setPaperSize(PaperSize)
 {
-    if (!ensurePrinter())
-        return false;
-    if (m_printer->pageLayout().pageSize().id() == QPageSize::A4)
-        return true;
-    return m_printer->setPageSize(QPageSize(QPageSize::A4));
+    // Every document is laid out on A4 from the start.
+    return ensurePrinter();
 }
 
 bool QtPrinter::setOrientation(Orientation orientation)
@@ -111,7 +158,10 @@ bool QtPrinter::setOrientation(Orientation orientation)
     // in the middle of a job still takes the same layout for every page.
     if (m_printer->pageLayout().orientation() == wanted)
         return true;
-    return m_printer->setPageOrientation(wanted);
+    if (m_painter.isActive())
+        return m_printer->setPageOrientation(wanted);
+    applyPageLayout(wanted);
+    return m_printer->pageLayout().orientation() == wanted;
 }
 
 bool QtPrinter::setFontName(const QString &family)
@@ -177,9 +227,23 @@ bool QtPrinter::newPage()
 
 bool QtPrinter::endDocument()
 {
-    const bool ok = ensurePainting() && m_painter.end();
+    bool ok = ensurePainting() && m_painter.end();
     m_printer.reset();
+    if (ok && m_queue) {
+        const std::optional<int> job
+            = m_queue->submitPdf(m_spool->fileName(), QStringLiteral("Kalvendo"));
+        ok = job.has_value();
+        if (ok)
+            watchJob(*m_queue, *job, m_lateFailureReport);
+    }
+    m_spool.reset();
+    m_queue.reset();
     return ok;
+}
+
+void QtPrinter::setLateFailureReport(std::function<void()> report)
+{
+    m_lateFailureReport = std::move(report);
 }
 
 void QtPrinter::abort()
@@ -197,6 +261,8 @@ void QtPrinter::abort()
     if (began && !aborted && !m_pdfFileName.isEmpty())
         QFile::remove(m_pdfFileName);
     m_printer.reset();
+    m_spool.reset(); // nothing was submitted
+    m_queue.reset();
 }
 
 bool QtPrinter::setLineStyle(LineStyle style)

@@ -104,9 +104,11 @@ bool printPages(Printer &printer, const GVarMod &vars, const LocaleForms &forms,
 bool printTable(Printer &printer, const GVarMod &vars, const LocaleForms &forms, const Clock &clock,
     MessageBox &messages)
 {
+    const auto tell = [&messages] { messages.tell(QStringLiteral("druck Fehler Bericht!")); };
+    printer.setLateFailureReport(tell);
     if (printPages(printer, vars, forms, clock))
         return true;
-    messages.tell(QStringLiteral("druck Fehler Bericht!"));
+    tell();
     printer.abort();
     return false;
 }

@@ -111,6 +111,18 @@ public:
         ended = true;
         return true;
     }
+    void setLateFailureReport(std::function<void()> report) override
+    {
+        lateFailureReport = std::move(report);
+    }
+    // The queue failing a job it took, later.
+    void failLater()
+    {
+        if (lateFailureReport)
+            lateFailureReport();
+    }
+    std::function<void()> lateFailureReport;
+
     void abort() override
     {
         log << QLatin1String("abort");

@@ -227,8 +227,9 @@ void TestTablePrint::pdfThroughQtPrinter()
         qPrintable(text));
     QVERIFY(text.contains(QRegularExpression(QStringLiteral("Seite 2\\s+\\(14\\.05\\.2012\\)"))));
 
-    // Placement, in points from the sheet's corner: the printable area starts 10 pt in,
-    // a twip is 1/20 pt, and a text hangs from its position.
+    // Placement, in points from the sheet's corner: a file is printed to the edge, so the
+    // printable area starts at the corner (no margins of Qt's own); a twip is 1/20 pt, and
+    // a text hangs from its position.
     const QString boxes = run(QStringLiteral("pdftotext"),
         {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
             QStringLiteral("1"), pdf, QStringLiteral("-")});
@@ -240,11 +241,11 @@ void TestTablePrint::pdfThroughQtPrinter()
                             : QPointF(-1, -1);
     };
     const QPointF title = wordAt(QStringLiteral("Kalvendo"));
-    QVERIFY2(qAbs(title.x() - (200 + 2200) / 20.0) < 2 && qAbs(title.y() - (200 + 400) / 20.0) < 6,
+    QVERIFY2(qAbs(title.x() - 2200 / 20.0) < 2 && qAbs(title.y() - 400 / 20.0) < 6,
         qPrintable(QStringLiteral("%1,%2").arg(title.x()).arg(title.y())));
     const QPointF footer = wordAt(QStringLiteral("Seite"));
-    QVERIFY2(qAbs(footer.x() - (200 + 11900 / 2 - 2000) / 20.0) < 2
-            && qAbs(footer.y() - (200 + 16000) / 20.0) < 4,
+    QVERIFY2(
+        qAbs(footer.x() - (11900 / 2 - 2000) / 20.0) < 2 && qAbs(footer.y() - 16000 / 20.0) < 4,
         qPrintable(QStringLiteral("%1,%2").arg(footer.x()).arg(footer.y())));
 }
 
