@@ -90,8 +90,8 @@ std::optional<int> CupsQueue::submitPdf(const QString &path, const QString &titl
         return std::nullopt;
     }
     const QByteArray queue = m_name.toUtf8();
-    const int job
-        = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), title.toUtf8().constData(), 0, nullptr);
+    const int job = cupsCreateJob(
+        CUPS_HTTP_DEFAULT, queue.constData(), title.toUtf8().constData(), 0, nullptr);
     if (job == 0) {
         m_lastError = QString::fromUtf8(cupsLastErrorString());
         return std::nullopt;
@@ -122,10 +122,9 @@ CupsQueue::JobFate CupsQueue::jobFate(int job) const
     const QByteArray uri = QByteArrayLiteral("ipp://localhost/jobs/") + QByteArray::number(job);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
     static const char *const wanted[] = {"job-state", "job-state-reasons"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2,
-        nullptr, wanted);
-    const std::unique_ptr<ipp_t, IppDeleter> answer(
-        cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    ippAddStrings(
+        request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    const std::unique_ptr<ipp_t, IppDeleter> answer(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
     if (!answer || ippGetStatusCode(answer.get()) > IPP_STATUS_OK_CONFLICTING)
         return JobFate::Waiting; // not known (yet): ask again
     ipp_attribute_t *state = ippFindAttribute(answer.get(), "job-state", IPP_TAG_ENUM);

@@ -26,8 +26,8 @@
 
 namespace {
 
-// A cell's text and the margins the view draws around it.
-constexpr int kCellPadding = 12;
+// A cell's text and the margins and grid line the view draws around it.
+constexpr int kCellPadding = 8;
 
 QLabel *captionLabel(QWidget *parent, QRect twips, const QString &text)
 {
@@ -106,12 +106,14 @@ void DataForm::buildGrid()
             width = std::max(width, metrics.horizontalAdvance(text));
         return width + kCellPadding;
     };
+    const std::array<QString, ReadingTableModel::columns> headers
+        = headerTexts(QStringLiteral("Funk"));
     const int widths[] = {
-        std::max(46, widest({QStringLiteral("50000")})),
-        std::max(96, widest(functionNames())),
-        60,
-        50, // "MOhm" and "kOhm" fit
-        widest({m_forms.stamp(QDate(2088, 12, 28), QTime(20, 58, 58))}),
+        widest({headers[0], QStringLiteral("50000")}),
+        widest(functionNames() << headers[1] << QStringLiteral("FUN")),
+        widest({headers[2], QStringLiteral("-8888.8"), QStringLiteral(".OL")}),
+        widest({headers[3], QStringLiteral("MOhm"), QStringLiteral("kOhm"), QStringLiteral("dBm")}),
+        widest({headers[4], m_forms.stamp(QDate(2088, 12, 28), QTime(20, 58, 58))}),
     };
     for (int c = 0; c < int(std::size(widths)); ++c)
         columns->resizeSection(c, widths[c]);

@@ -114,6 +114,7 @@ private slots:
     void cursorBoxes_data();
     void cursorBoxes();
     void cursorTexts();
+    void valueBoxNearTheBottomIsAboveTheStamp();
     void pagingPicturesFollowTheButton();
     void printButtonPrintsTheWindowsPage();
 };
@@ -409,6 +410,23 @@ void TestGraphForm::printButtonPrintsTheWindowsPage()
     QVERIFY(w.app.printer.ended);
     QCOMPARE(w.app.printer.texts.value(0).text, QStringLiteral("Kalvendo Grafen Report"));
     QCOMPARE(w.app.printer.layouts.last().orientation, Printer::Orientation::Landscape);
+}
+
+void TestGraphForm::valueBoxNearTheBottomIsAboveTheStamp()
+{
+    Windows w;
+    w.read(3);
+    w.vars.log[1].valueText = QStringLiteral("4.5678");
+    w.vars.log[1].unit = QStringLiteral("MOhm");
+    GraphForm *g = w.open();
+    QWidget *area = g->Picture1->inner();
+    Windows::move(area, {4, 490}); // the value box at the bottom, over the stamp's box
+    QVERIFY(g->Label2->geometry().intersects(g->Label3->geometry()));
+    // Siblings are painted in the order of the children list: the later one is on top.
+    QVERIFY(area->children().indexOf(g->Label2) > area->children().indexOf(g->Label3));
+    // Sized to its text, which the fixed 99 pixels cut.
+    QVERIFY(g->Label2->width()
+        > g->Label2->fontMetrics().horizontalAdvance(QStringLiteral("4.5678MOhm")));
 }
 
 QTEST_MAIN(TestGraphForm)

@@ -50,8 +50,7 @@ QList<Word> wordsOf(const QString &pdf)
 QString newestSubmitted()
 {
     const QDir spool(qEnvironmentVariable("CUPS_SPOOL"));
-    const QStringList files
-        = spool.entryList({QStringLiteral("d*-001")}, QDir::Files, QDir::Time);
+    const QStringList files = spool.entryList({QStringLiteral("d*-001")}, QDir::Files, QDir::Time);
     return files.isEmpty() ? QString() : spool.filePath(files.first());
 }
 
@@ -142,7 +141,8 @@ void TestCupsQueues::positionsFromThePrintableCorner()
     // For a look at the pages as submitted (pdftoppm renders them).
     if (const QString keep = qEnvironmentVariable("KALVENDO_KEEP_PRINTS"); !keep.isEmpty())
         QFile::copy(submitted,
-            QDir(keep).filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".pdf")));
+            QDir(keep).filePath(
+                QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".pdf")));
     const QList<Word> printed = wordsOf(submitted);
     QCOMPARE(printed.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
@@ -167,11 +167,11 @@ void TestCupsQueues::refusalsAndFailuresAreTold_data()
     for (const bool graph : {false, true}) {
         const QString message = graph ? "printer error!" : "druck Fehler Bericht!";
         const char *what = graph ? "graph" : "table";
-        QTest::addRow("%s, rejecting jobs", what) << graph << QByteArray("rejecting") << true
-                                                 << message;
+        QTest::addRow("%s, rejecting jobs", what)
+            << graph << QByteArray("rejecting") << true << message;
         QTest::addRow("%s, stopped", what) << graph << QByteArray("stopped") << true << message;
-        QTest::addRow("%s, failing backend", what) << graph << QByteArray("failing") << false
-                                                  << message;
+        QTest::addRow("%s, failing backend", what)
+            << graph << QByteArray("failing") << false << message;
     }
 }
 

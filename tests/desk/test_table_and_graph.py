@@ -1,0 +1,108 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The table and the graph window at a real desk: rows that stay put while readings
+arrive, function names shown whole, a graph window that the main window may cover, and
+cursor readouts that show their whole value."""
+
+import time
+import unittest
+
+from deskrig import Desk, dark, strip_state, wait_for
+
+TABLE = (516, 120, 900, 600)  # the table's rows, without its scroll bar, client coordinates
+FUNK_COLUMN_LEFT = 563  # where the Funk column starts on screen
+FIRST_ROW_TOP = 123  # the grid line above the first row
+MAGNIFIER = (473, 397)
+CHART_INNER = (42, 338)  # the readout chart's drawing area, client coordinates
+GRAPH_GREY = (192, 192, 192)
+
+
+def online(desk):
+    return strip_state(desk.client_capture(desk.main)) == "ONLINE"
+
+
+class TableOnScreen(unittest.TestCase):
+    def test_rows_stay_while_readings_arrive_and_long_names_show_whole(self):
+        script = ("repeat 50 {\nreading func=3 range=1 value=1.234 pause=80\n"
+                  "reading func=2 range=1 value=2.5 pause=80\n}\n"
+                  "repeat 400 {\nreading func=3 range=1 value=3.0 pause=100\n}\n")
+        with Desk(script=script) as desk:
+            wait_for(lambda: online(desk), what="ONLINE")
+            time.sleep(3)  # some 35 rows, more than the view shows
+
+            screen = desk.client_capture(desk.main, "table-top")
+            with self.subTest("DC+AC Spannung whole in the Funk column"):
+                # The whole name ends in the descender of its "g"; cut, it ends in the
+                # dots of "…", which sit on the baseline like the foot of its "D".
+                row_top = FIRST_ROW_TOP
+                rows = range(row_top + 1, row_top + 17)
+                # The column ends at the grid line, a grey column of pixels.
+                column_end = next(x for x in range(FUNK_COLUMN_LEFT + 10, FUNK_COLUMN_LEFT + 200)
+                                  if all(100 <= max(screen.getpixel((x, y))) < 230 for y in rows))
+                ink = [(x, y) for x in range(FUNK_COLUMN_LEFT, column_end) for y in rows if dark(screen.getpixel((x, y)), 100)]
+                first_x = min(x for x, _ in ink)
+                last_x = max(x for x, _ in ink)
+                baseline = max(y for x, y in ink if x <= first_x + 2)  # the foot of "D"
+                tail_bottom = max(y for x, y in ink if x >= last_x - 4)
+                self.assertGreater(tail_bottom, baseline, "the name ends in an ellipsis")
+
+            with self.subTest("a user further down keeps the same rows in view"):
+                desk.move(desk.main, 700, 400)
+                for _ in range(6):
+                    desk.click(desk.main, 700, 400, 5)  # wheel down
+                time.sleep(0.5)
+                before = desk.client_capture(desk.main, "table-scrolled").crop(TABLE)
+                time.sleep(1.5)  # a dozen readings more
+                after = desk.client_capture(desk.main).crop(TABLE)
+                self.assertEqual(list(before.getdata()), list(after.getdata()))
+
+
+class GraphWindowOnScreen(unittest.TestCase):
+    def test_the_main_window_may_cover_it_and_the_magnifier_brings_it_back(self):
+        script = "repeat 400 {\nreading func=10 range=4 value=4.5678 pause=150\n}\n"
+        with Desk(script=script) as desk:
+            wait_for(lambda: online(desk), what="ONLINE")
+            time.sleep(1.5)
+            desk.click(desk.main, *MAGNIFIER)
+            graph = desk.find_window("Grafen")
+            time.sleep(0.5)
+            gx, gy, _, _ = desk.geometry(graph)
+            mx, my, _, _ = desk.geometry(desk.main)
+
+            state = desk._run(["xprop", "-id", str(graph), "_NET_WM_STATE", "WM_TRANSIENT_FOR"])
+            self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", state)  # no task-bar entry
+            self.assertIn("WM_TRANSIENT_FOR:  not found", state)  # tied to no window
+
+            def graph_shown_at_its_corner():
+                return desk.capture().getpixel((gx + 3, gy + 3)) == GRAPH_GREY
+
+            self.assertTrue(graph_shown_at_its_corner())
+            desk.click(desk.main, 10, 60)  # a part of the main window beside the graph
+            wait_for(lambda: not graph_shown_at_its_corner(), 5, what="the main window on top")
+            desk.capture("graph-behind-main")
+
+            desk.click(desk.main, *MAGNIFIER)
+            wait_for(graph_shown_at_its_corner, 5, what="the graph window in front again")
+
+    def test_cursor_value_box_shows_its_whole_value(self):
+        script = "repeat 400 {\nreading func=10 range=4 value=4.5678 pause=150\n}\n"
+        with Desk(script=script) as desk:
+            wait_for(lambda: online(desk), what="ONLINE")
+            time.sleep(2)
+            x, y = CHART_INNER[0] + 12, CHART_INNER[1] + 60  # over point 3
+            desk.move(desk.main, x, y)
+            desk.move(desk.main, x + 1, y)
+            time.sleep(0.5)
+            screen = desk.client_capture(desk.main, "cursor-value")
+            left, top = x + 1 + 3, y + 3
+            # The box's right edge: the first column with its 1-pixel frame all the way down.
+            right = next(c for c in range(left + 20, left + 200)
+                         if all(dark(screen.getpixel((c, r)), 80) for r in range(top + 2, top + 24)))
+            ink = [c for c in range(left + 2, right)
+                   for r in range(top + 3, top + 23) if dark(screen.getpixel((c, r)), 80)]
+            self.assertTrue(ink, "no value in the box")
+            self.assertLess(max(ink), right - 1, "the value touches the box's edge: cut")
+            self.assertGreater(right - left, 99)  # wider than the old fixed box
+
+
+if __name__ == "__main__":
+    unittest.main()
