@@ -41,7 +41,10 @@ void run(benchmark::State &state, Load load)
         PtyPair pty;
         ProgramRig rig;
         rig.form.MDIForm_Load(pty.slavePath());
-        QTest::qWaitFor([&] { return rig.readout.online; }, 5000);
+        if (!QTest::qWaitFor([&] { return rig.readout.online; }, 5000)) {
+            state.SkipWithError("the program did not come online on the pseudo-terminal");
+            return;
+        }
 
         constexpr int kFrames = 200;
         std::vector<std::atomic<qint64>> lastByteUs(kFrames);
@@ -66,7 +69,8 @@ void run(benchmark::State &state, Load load)
             line.pause(60);
         }
         line.play();
-        QTest::qWaitFor(
+        // A shortfall shows in the reported count; the latencies cover what arrived.
+        (void)QTest::qWaitFor(
             [&] { return rig.vars.recordCount >= kFrames; }, int(line.lengthMs()) + 10000);
         line.wait();
 

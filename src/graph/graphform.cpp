@@ -4,6 +4,7 @@
 #include "graphchart.h"
 
 #include "meterlink/gvarmod.h"
+#include "platform/accessibility.h"
 #include "platform/picturebutton.h"
 #include "platform/pictures.h"
 #include "platform/uifonts.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace {
 
@@ -54,6 +56,7 @@ GraphForm::GraphForm(GVarMod &vars, ChartPage &page, QWidget *parent)
     Combo1->setEditable(false);
     Combo1->setFont(uiFont(kSans, 8.25));
     connect(Combo1, &QComboBox::activated, this, &GraphForm::Combo1_Click);
+    Label8[8]->setBuddy(Combo1); // "Y:" names the box for a screen reader
 
     struct Paging {
         PictureButton *&button;
@@ -69,10 +72,12 @@ GraphForm::GraphForm(GVarMod &vars, ChartPage &page, QWidget *parent)
         {imgbtnright, 368, "page_next", "page_next_hot", &ChartPage::goNextPage},
         {imgbtnend, 440, "page_last", "page_last_hot", &ChartPage::goLastPage},
     };
+    int pagingIndex = 0;
     for (const Paging &pg : paging) {
         const QString normal = QString::fromLatin1(pg.normal);
         const QString hot = QString::fromLatin1(pg.hot);
         PictureButton *b = pagingButton(this, {pg.left, 13}, normal);
+        describePagingButton(b, pagingIndex++);
         // Here the picture follows the mouse button, not the pointer.
         connect(b, &PictureButton::pressed, b, [b, hot] { b->setPixmap(picture(hot, {60, 21})); });
         connect(b, &PictureButton::released, b, [b, normal] {
@@ -86,12 +91,19 @@ GraphForm::GraphForm(GVarMod &vars, ChartPage &page, QWidget *parent)
     Command1 = new QPushButton(QStringLiteral("Druck"), this);
     Command1->setGeometry(512, 13, 81, 21);
     Command1->setFont(uiFont(kSans, 8.25));
+    pressOnEnter(Command1);
     connect(Command1, &QPushButton::clicked, this, &GraphForm::printRequested);
+    describe(Command1, QStringLiteral("Druck"),
+        QStringLiteral("Druckt den Grafen auf ein Blatt (Strg+P)."));
+    auto *print = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    connect(print, &QShortcut::activated, this, &GraphForm::printRequested);
 
     Picture1 = new GraphChart(m_vars, this);
     Picture1->move(56, 40);
     connect(Picture1, &TrendChart::moved, this,
         [this](QPointF pos) { Picture1_MouseMove(pos.x(), pos.y()); });
+    followPageKeys(Picture1, m_page);
+    describeChart(Picture1, QStringLiteral("Grafen"));
 
     // ImageList2: Image2 normal and pressed are entries 2 and 3, Image3's are 4 and 1.
     const struct {
@@ -110,6 +122,13 @@ GraphForm::GraphForm(GVarMod &vars, ChartPage &page, QWidget *parent)
         connect(b, &PictureButton::clicked, this, z.click);
         z.button = b;
     }
+    describeZoomButtons(Image2, Image3);
+
+    // Tab in reading order: the Y box, the paging buttons, the chart, zoom, "Druck".
+    QWidget *const order[] = {Combo1, imgbtnfirst, imgbtnleft, imgbtncenter, imgbtnright, imgbtnend,
+        Picture1, Image2, Image3, Command1};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     for (int k = 0; k <= 16; ++k) {
         if (k == 8)

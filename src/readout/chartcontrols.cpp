@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "chartcontrols.h"
 
+#include "chartpage.h"
+#include "trendchart.h"
+
+#include "platform/accessibility.h"
 #include "platform/picturebutton.h"
 #include "platform/pictures.h"
 
@@ -35,9 +39,7 @@ PictureButton *zoomButton(
 {
     auto *b = new PictureButton(parent);
     b->setGeometry(QRect(topLeft, QSize(42, 42)));
-    b->setFrameStyle(QFrame::Box | QFrame::Plain);
-    b->setLineWidth(1);
-    b->setAlignment(Qt::AlignCenter);
+    b->setBoxed(true);
     b->setCursor(Qt::PointingHandCursor);
     b->setPixmap(picture(normal, {40, 40}));
     if (!pressed.isEmpty()) {
@@ -71,4 +73,53 @@ QLabel *cursorBox(QWidget *parent, QRect geometry, const QFont &font, const QCol
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     l->hide();
     return l;
+}
+
+void describePagingButton(QWidget *button, int index)
+{
+    static const char *const names[]
+        = {"Erste Seite", "Vorige Seite", "Neueste Messwerte", "Nächste Seite", "Letzte Seite"};
+    static const char *const descriptions[] = {
+        "Zeigt die ersten Messwerte; im Diagramm auch mit Pos1.",
+        "Blättert zurück; im Diagramm auch mit Bild auf.",
+        "Zeigt die neuesten Messwerte und folgt ihnen.",
+        "Blättert vor; im Diagramm auch mit Bild ab.",
+        "Zeigt die letzten Messwerte und folgt ihnen; im Diagramm auch mit Ende.",
+    };
+    describe(button, QString::fromUtf8(names[index]), QString::fromUtf8(descriptions[index]));
+}
+
+void describeZoomButtons(QWidget *smallerScale, QWidget *largerScale)
+{
+    describe(smallerScale, QStringLiteral("Vergrößern"),
+        QStringLiteral("Die nächstkleinere Y-Skala: die Kurve wird größer."));
+    describe(largerScale, QStringLiteral("Verkleinern"),
+        QStringLiteral("Die nächstgrößere Y-Skala: die Kurve wird kleiner."));
+}
+
+void describeChart(QWidget *chart, const QString &name)
+{
+    describe(chart, name,
+        QStringLiteral("Bild auf: vorige Seite, Bild ab: nächste Seite, Pos1: erste Seite, "
+                       "Ende: letzte Seite."));
+}
+
+void followPageKeys(TrendChart *chart, ChartPage &page)
+{
+    QObject::connect(chart, &TrendChart::pageKeyPressed, &page, [&page](TrendChart::PageKey key) {
+        switch (key) {
+        case TrendChart::PageKey::First:
+            page.goFirstPage();
+            break;
+        case TrendChart::PageKey::Previous:
+            page.goPreviousPage();
+            break;
+        case TrendChart::PageKey::Next:
+            page.goNextPage();
+            break;
+        case TrendChart::PageKey::Last:
+            page.goLastPage();
+            break;
+        }
+    });
 }

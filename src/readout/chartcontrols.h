@@ -6,8 +6,10 @@
 #include <QRect>
 #include <QString>
 
+class ChartPage;
 class PictureButton;
 class QLabel;
+class TrendChart;
 class QWidget;
 
 // The controls the readout's chart and the graph window build alike.
@@ -30,3 +32,11 @@ QLabel *cursorBox(QWidget *parent, QRect geometry, const QFont &font, const QCol
 // A cursor readout box sized to its text: never narrower than its place, wider when the
 // text needs it ("4.5678MOhm" in a box made for shorter values).
 void fitCursorBox(QLabel *box, int placeWidth);
+
+// The names a screen reader gives the charts' controls, the same in both windows: the
+// paging buttons left to right (0 to 4), the zoom buttons, the chart with its keys.
+void describePagingButton(QWidget *button, int index);
+void describeZoomButtons(QWidget *smallerScale, QWidget *largerScale);
+void describeChart(QWidget *chart, const QString &name);
+// PgUp, PgDn, Home and End on a focused chart move the page both charts show.
+void followPageKeys(TrendChart *chart, ChartPage &page);

@@ -4,6 +4,7 @@
 #include "chartgeometry.h"
 #include "meterlink/gvarmod.h"
 #include "meterlink/readoutstate.h"
+#include "platform/accessibility.h"
 #include "platform/pictures.h"
 #include "platform/uifonts.h"
 
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -140,7 +142,21 @@ void ShowForm::buildReadout()
     Command1 = new QPushButton(QStringLiteral("RESET"), this);
     Command1->setGeometry(336, 240, 65, 20);
     Command1->setFont(uiFont(QStringLiteral("MS Serif"), 9.75));
+    pressOnEnter(Command1);
     connect(Command1, &QPushButton::clicked, this, &ShowForm::Command1_Click);
+    describe(Command1, QStringLiteral("RESET"),
+        QStringLiteral("Setzt MIN und MAX zurück; der nächste Messwert beginnt beide neu."));
+    Label10->setBuddy(TextMIN); // "MIN:" and "MAX:" name their boxes for a screen reader
+    Label11->setBuddy(TextMAX);
+
+    // The reading reaches a screen reader as the name of the large value, changed at most
+    // once a second: every reading would flood it. An explicit name also keeps Qt from
+    // announcing each new text of the label.
+    describe(Label4, QStringLiteral("OFFLINE"));
+    m_spokenReading = new QTimer(this);
+    m_spokenReading->setInterval(1000);
+    connect(m_spokenReading, &QTimer::timeout, this, &ShowForm::speakReading);
+    m_spokenReading->start();
 }
 
 void ShowForm::Form_Load()
@@ -226,6 +242,15 @@ void ShowForm::paintEvent(QPaintEvent *)
         for (int left : kShapelineLeft)
             p.drawEllipse(QRectF(left, 192 + 17 / 2.0 - 2, 4, 4));
     }
+}
+
+void ShowForm::speakReading()
+{
+    const QString spoken = m_state.online
+        ? (m_state.unit.isEmpty() ? m_state.valueText : m_state.valueText + u' ' + m_state.unit)
+        : QStringLiteral("OFFLINE");
+    if (Label4->accessibleName() != spoken)
+        Label4->setAccessibleName(spoken);
 }
 
 void ShowForm::showOnline()

@@ -15,6 +15,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class TrendChart;
 struct ReadoutState;
 struct RunningExtremes;
@@ -102,6 +103,9 @@ protected:
 private:
     void buildReadout();
     void buildChart();
+    // Hands the current reading to a screen reader, if it changed.
+    void speakReading();
+    QTimer *m_spokenReading = nullptr;
 
     GVarMod &m_vars;
     ChartPage &m_page;

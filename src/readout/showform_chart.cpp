@@ -7,6 +7,7 @@
 #include "trendchart.h"
 
 #include "meterlink/gvarmod.h"
+#include "platform/accessibility.h"
 #include "platform/picturebutton.h"
 #include "platform/pictures.h"
 #include "platform/uifonts.h"
@@ -57,6 +58,8 @@ void ShowForm::buildChart()
     Picture1->move(40, 296);
     connect(Picture1, &TrendChart::moved, this,
         [this](QPointF pos) { Picture1_MouseMove(pos.x(), pos.y()); });
+    followPageKeys(Picture1, m_page);
+    describeChart(Picture1, QStringLiteral("Verlauf"));
 
     Label8[8] = chartLabel(
         this, {16, 264, 20, 17}, uiFont(kSans, 9.75, true), Qt::AlignLeft, QStringLiteral("Y:"));
@@ -65,6 +68,7 @@ void ShowForm::buildChart()
     Combo1->setEditable(false);
     Combo1->setFont(uiFont(kSans, 8.25));
     connect(Combo1, &QComboBox::activated, this, &ShowForm::Combo1_Click);
+    Label8[8]->setBuddy(Combo1); // "Y:" names the box for a screen reader
 
     for (int k = 0; k < 8; ++k)
         Label8[std::size_t(k)]
@@ -96,8 +100,10 @@ void ShowForm::buildChart()
         {Picture5, 312, {"page_next", "page_next_hot"}, "next page", &ChartPage::goNextPage},
         {Picture6, 376, {"page_last", "page_last_hot"}, "last page", &ChartPage::goLastPage},
     };
+    int pagingIndex = 0;
     for (const Paging &p : paging) {
         PictureButton *b = pagingButton(this, {p.left, 264}, p.pictures.normal);
+        describePagingButton(b, pagingIndex++);
         b->setToolTip(QString::fromLatin1(p.tip));
         b->setMouseTracking(true);
         connect(b, &PictureButton::moved, b,
@@ -109,6 +115,8 @@ void ShowForm::buildChart()
 
     Image1 = zoomButton(this, {452, 336}, QStringLiteral("magnifier"));
     connect(Image1, &PictureButton::clicked, this, &ShowForm::Image1_Click);
+    describe(Image1, QStringLiteral("Grafen öffnen"),
+        QStringLiteral("Zeigt die Seite im großen Grafenfenster."));
     // ImageList2: Image2 normal and pressed are entries 2 and 3, Image3's are 4 and 1.
     Image2 = zoomButton(
         this, {452, 384}, QStringLiteral("zoom_apart"), QStringLiteral("zoom_apart_pressed"));
@@ -116,6 +124,7 @@ void ShowForm::buildChart()
     Image3 = zoomButton(
         this, {452, 432}, QStringLiteral("zoom_together"), QStringLiteral("zoom_together_pressed"));
     connect(Image3, &PictureButton::clicked, this, &ShowForm::Image3_Click);
+    describeZoomButtons(Image2, Image3);
 
     Label9
         = chartLabel(this, {32, 560, 38, 17}, captionFont, Qt::AlignLeft, QStringLiteral("Funk:"));

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "trendchart.h"
 
+#include "platform/accessibility.h"
+
 #include "meterlink/gvarmod.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -63,6 +66,7 @@ TrendChart::TrendChart(GVarMod &vars, ChartLayout layout, QWidget *parent)
     : QFrame(parent), m_vars(vars), m_layout(std::move(layout))
 {
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    setFocusPolicy(Qt::TabFocus); // Tab reaches it; the page keys move its page
     setFixedSize(m_layout.inner + QSize(2 * border, 2 * border));
     m_inner = new Surface(*this);
     m_inner->setGeometry(QRect(QPoint(border, border), m_layout.inner));
@@ -100,8 +104,49 @@ void TrendChart::paintInner(QPainter &p)
         p.drawLine(x, l.tickTop, x, l.tickBottom);
     }
 
-    if (m_vars.recordCount <= 0)
+    if (m_vars.recordCount > 0)
+        drawReadings(p);
+    if (hasFocus()) // the keyboard's mark, inside the edge; it goes with the focus
+        drawFocusMark(p, QRect(QPoint(1, 1), l.inner - QSize(2, 2)));
+}
+
+void TrendChart::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+        emit pageKeyPressed(PageKey::Previous);
+        break;
+    case Qt::Key_PageDown:
+        emit pageKeyPressed(PageKey::Next);
+        break;
+    case Qt::Key_Home:
+        emit pageKeyPressed(PageKey::First);
+        break;
+    case Qt::Key_End:
+        emit pageKeyPressed(PageKey::Last);
+        break;
+    default:
+        QFrame::keyPressEvent(event);
         return;
+    }
+    event->accept();
+}
+
+void TrendChart::focusInEvent(QFocusEvent *event)
+{
+    QFrame::focusInEvent(event);
+    m_inner->update();
+}
+
+void TrendChart::focusOutEvent(QFocusEvent *event)
+{
+    QFrame::focusOutEvent(event);
+    m_inner->update();
+}
+
+void TrendChart::drawReadings(QPainter &p)
+{
+    const ChartLayout &l = m_layout;
     fillPlotPoints(m_vars, l.geometry);
     p.setPen(pen(kTrace, Qt::SolidLine));
     p.setBrush(kTrace);

@@ -49,17 +49,25 @@ public:
     const ChartLayout &layout() const { return m_layout; }
     void releasePointer();
 
+    // The page moves a keyboard user asks for while the chart has the focus.
+    enum class PageKey { First, Previous, Next, Last };
+
 signals:
     void moved(QPointF position);
+    void pageKeyPressed(PageKey key);
 
 protected:
     TrendChart(GVarMod &vars, ChartLayout layout, QWidget *parent);
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     class Surface;
     friend class Surface;
 
     void paintInner(QPainter &p);
+    void drawReadings(QPainter &p);
 
     GVarMod &m_vars;
     ChartLayout m_layout;

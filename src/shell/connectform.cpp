@@ -6,11 +6,13 @@
 #include "meterlink/pipelineviews.h"
 #include "meterlink/portname.h"
 #include "meterlink/portprobe.h"
+#include "platform/accessibility.h"
 #include "platform/openerror.h"
 #include "platform/picturebutton.h"
 #include "platform/pictures.h"
 #include "platform/uifonts.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QTimer>
 
@@ -48,6 +50,12 @@ ConnectForm::ConnectForm(SerialComm &comm, PortProbe &probe, const DeviceFinder 
     btn_conn->setCursor(Qt::PointingHandCursor);
     setButtonPicture(kGreenButton);
     connect(btn_conn, &PictureButton::clicked, this, &ConnectForm::btn_conn_Click);
+    describe(Combo1, QStringLiteral("Anschluss"),
+        QStringLiteral("Der serielle Anschluss des Messgeräts; Pfeiltasten wählen einen aus der "
+                       "Liste, Enter verbindet."));
+    tieToUnseenCaption(Combo1, QStringLiteral("Anschluss"));
+    describe(btn_conn, QStringLiteral("Verbinden"),
+        QStringLiteral("Öffnet den Anschluss und empfängt Messwerte."));
 
     Image2 = new QLabel(this);
     Image2->setGeometry(px(3840), px(75), px(480), px(480));

@@ -3,6 +3,8 @@
 #include "mainform.h"
 #include "programparts.h"
 
+#include "platform/accessibility.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLibraryInfo>
@@ -60,6 +62,7 @@ int Main(int argc, char *argv[])
             stderr);
         return 1;
     }
+    installAccessibleRoles();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kalvendo"));
     QApplication::setApplicationVersion(QStringLiteral(KALVENDO_VERSION));

@@ -12,10 +12,13 @@
 #include "meterlink/portname.h"
 #include "meterlink/serialcomm.h"
 #include "meterlink/serialportmap.h"
+#include "platform/accessibility.h"
+#include "platform/picturebutton.h"
 #include "platform/pictures.h"
 #include "platform/taskbar.h"
 #include "platform/windowsize.h"
 #include "readout/showform.h"
+#include "readout/trendchart.h"
 #include "table/dataform.h"
 #include "table/logfiles.h"
 
@@ -23,8 +26,13 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <QTableView>
 #include <QTimer>
+#include <QToolBar>
 
 MainForm::MainForm(const Services &services, QWidget *parent)
     : QWidget(parent), m_services(services), m_chartPage(services.vars),
@@ -58,6 +66,35 @@ MainForm::MainForm(const Services &services, QWidget *parent)
     m_pipeline.setViews({m_data, m_show, m_limit.get()});
     connect(&services.comm, &SerialComm::OnComm, this, [this] { m_pipeline.MSComm1_OnComm(); });
     connect(m_show, &ShowForm::graphWindowRequested, this, &MainForm::openGraphForm);
+    setUpKeyboard();
+}
+
+void MainForm::setUpKeyboard()
+{
+    describe(m_connect, QStringLiteral("Verbindung"));
+    describe(m_show, QStringLiteral("Anzeige und Verlauf"));
+    describe(m_data, QStringLiteral("Messwerttabelle"));
+
+    // Tab goes through the controls in reading order: the strip, the readout with its
+    // chart, the table's tool bar and the table.
+    QList<QWidget *> order;
+    order << m_connect->Combo1 << m_connect->btn_conn << m_show->TextMIN << m_show->TextMAX
+          << m_show->Command1 << m_show->Combo1 << m_show->Picture2 << m_show->Picture3
+          << m_show->Picture4 << m_show->Picture5 << m_show->Picture6 << m_show->Picture1
+          << m_show->Image1 << m_show->Image2 << m_show->Image3;
+    for (const char *key : {"new", "save", "to_xls", "print"})
+        order << m_data->Toolbar1->widgetForAction(m_data->toolbarButton(QLatin1String(key)));
+    order << m_data->MSFlexGrid1;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    // The two saves by key; they do what the tool bar's buttons do.
+    auto *save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    connect(save, &QShortcut::activated, this,
+        [this] { m_data->Toolbar1_ButtonClick(QStringLiteral("save")); });
+    auto *exportTable = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
+    connect(exportTable, &QShortcut::activated, this,
+        [this] { m_data->Toolbar1_ButtonClick(QStringLiteral("to_xls")); });
 }
 
 void MainForm::printGraphForm(GraphForm *graph)

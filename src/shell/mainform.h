@@ -52,6 +52,8 @@ protected:
 
 private:
     void openStartPort(const QString &portName);
+    // Tab order, shortcuts and the panels' names for the keyboard and screen readers.
+    void setUpKeyboard();
     // The graph window's "Druck": its page on one landscape sheet.
     void printGraphForm(GraphForm *graph);
 

@@ -9,10 +9,12 @@
 #include "meterlink/gvarmod.h"
 #include "meterlink/localeforms.h"
 #include "meterlink/meterframe.h"
+#include "platform/accessibility.h"
 #include "platform/pictures.h"
 #include "platform/uifonts.h"
 #include "readout/chartpage.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
@@ -85,6 +87,10 @@ void DataForm::buildGrid()
     MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MSFlexGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     MSFlexGrid1->setWordWrap(false);
+    // Tab leaves the table for the next control instead of walking its cells.
+    MSFlexGrid1->setTabKeyNavigation(false);
+    describe(MSFlexGrid1, QStringLiteral("Messwerte"),
+        QStringLiteral("Der neueste Messwert steht oben."));
     MSFlexGrid1->setCornerButtonEnabled(false);
 
     // Each column is as wide as the longest text it can hold: every function name, the
@@ -148,6 +154,19 @@ void DataForm::buildToolbar()
     static constexpr Button kButtons[]
         = {{"new", "tb_new", "Neu"}, {"save", "tb_save", "Speichern"},
             {"to_xls", "tb_xls", "Export"}, {"print", "tb_print", "Drucken"}};
+    // What a screen reader says of them; the tool tips stay the short ones above. Printing
+    // (up to 1389 pages, without a dialog) and "new" (it empties the log) have no keys.
+    struct Spoken {
+        const char *name;
+        const char *description;
+    };
+    static constexpr Spoken kSpoken[] = {
+        {"Neu", "Leert die Tabelle und das Protokoll."},
+        {"Bericht speichern", "Speichert die Messwerte als Textbericht (Strg+S)."},
+        {"Export", "Speichert die Messwerte tabulatorgetrennt (Strg+E)."},
+        {"Drucken", "Druckt die Tabelle auf dem Standarddrucker."},
+    };
+    int index = 0;
     for (const Button &b : kButtons) {
         const QString key = QString::fromLatin1(b.key);
         QAction *action = Toolbar1->addAction(
@@ -155,6 +174,13 @@ void DataForm::buildToolbar()
         action->setObjectName(key);
         action->setData(key);
         connect(action, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
+        // Tool bar buttons take no focus of their own: here Tab reaches them.
+        auto *button = qobject_cast<QAbstractButton *>(Toolbar1->widgetForAction(action));
+        button->setFocusPolicy(Qt::TabFocus);
+        pressOnEnter(button);
+        describe(button, QString::fromUtf8(kSpoken[index].name),
+            QString::fromUtf8(kSpoken[index].description));
+        ++index;
     }
 }
 

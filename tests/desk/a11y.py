@@ -9,9 +9,15 @@ _registry = None
 
 
 def connect(desk):
-    """Points this process at the desk's bus; pyatspi is loaded only then."""
+    """Points this process at the desk's bus; pyatspi is loaded only then. libatspi keeps
+    the first bus it finds for the life of the process, so one process serves one desk
+    with accessibility."""
     global _registry
-    os.environ["DBUS_SESSION_BUS_ADDRESS"] = desk.env["DBUS_SESSION_BUS_ADDRESS"]
+    address = desk.env["DBUS_SESSION_BUS_ADDRESS"]
+    if _registry is not None and os.environ.get("DBUS_SESSION_BUS_ADDRESS") != address:
+        raise RuntimeError("AT-SPI is bound to an earlier desk's bus: run this test in a "
+                           "process of its own")
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
     os.environ["DISPLAY"] = desk.display
     import pyatspi
     _registry = pyatspi
@@ -44,10 +50,16 @@ def has_state(node, state):
 
 
 def focused(app):
+    """The control with the keyboard focus in the active window. Qt marks a table's current
+    cell focused even while the table itself is not, so cells do not count."""
     pyatspi = _registry
-    for node in walk(app):
-        if has_state(node, pyatspi.STATE_FOCUSED):
-            return node
+    windows = [app.getChildAtIndex(i) for i in range(app.childCount)]
+    active = [w for w in windows if w is not None and has_state(w, pyatspi.STATE_ACTIVE)]
+    for window in active or windows:
+        for node in walk(window):
+            if has_state(node, pyatspi.STATE_FOCUSED) \
+                    and node.getRole() != pyatspi.ROLE_TABLE_CELL:
+                return node
     return None
 
 
@@ -57,3 +69,28 @@ def role(node):
 
 def describe(node):
     return f"{role(node)} {node.name!r}" if node is not None else "nothing"
+
+
+def spoken_name(node):
+    """What a screen reader names a control by: the label it is tied to (a combo box's own
+    name is its text), else its name."""
+    pyatspi = _registry
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY and relation.getNTargets():
+            return relation.getTarget(0).name
+    return node.name
+
+
+def actions(node):
+    try:
+        action = node.queryAction()
+    except NotImplementedError:
+        return []
+    return [action.getName(i) for i in range(action.nActions)]
+
+
+def find(app, role_name, name):
+    for node in walk(app):
+        if role(node) == role_name and spoken_name(node) == name:
+            return node
+    return None

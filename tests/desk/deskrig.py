@@ -34,11 +34,13 @@ def wait_for(condition, timeout=10.0, step=0.05, what="condition"):
 
 
 class Desk:
-    def __init__(self, script=None, sim_args=(), program_args=None, accessibility=False):
+    def __init__(self, script=None, sim_args=(), program_args=None, accessibility=False,
+                 extra_env=None):
         self.script = script
         self.sim_args = list(sim_args)
         self.program_args = program_args
         self.accessibility = accessibility
+        self.extra_env = dict(extra_env or {})
         self.procs = []
         self.tmp = tempfile.mkdtemp(prefix="kalvendo-desk-")
         self.env = None
@@ -69,6 +71,7 @@ class Desk:
         env.update(DISPLAY=self.display, XDG_RUNTIME_DIR=runtime, HOME=self.tmp,
                    LANG="de_DE.UTF-8", LC_ALL="de_DE.UTF-8", TZ="Europe/Berlin",
                    QT_QPA_PLATFORM="xcb", NO_AT_BRIDGE="0")
+        env.update(self.extra_env)
         self.env = env
 
     def _start_window_manager(self):
