@@ -26,6 +26,6 @@ void drawFocusMark(QPainter &painter, const QRect &rect);
 void tieToUnseenCaption(QWidget *box, const QString &caption);
 
 // Gives the program's windows, panels and charts the roles a screen reader expects (a
-// window, a pane, a chart) instead of Qt's "filler" for a plain widget. The windows and panels are told
-// apart by their object names; call once, before the first window is shown.
+// window, a pane, a chart) instead of Qt's "filler" for a plain widget. The windows and panels are
+// told apart by their object names; call once, before the first window is shown.
 void installAccessibleRoles();

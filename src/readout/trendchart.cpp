@@ -7,7 +7,10 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,10 +42,10 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         QPainter p(this);
-        m_chart.paintInner(p);
+        m_chart.paintSurface(p, event->rect());
     }
     void mouseMoveEvent(QMouseEvent *event) override
     {
@@ -78,7 +81,42 @@ void TrendChart::Picture1_Paint()
     // readout names the records of the page just moved to.
     if (m_vars.recordCount > 0)
         fillPlotPoints(m_vars, m_layout.geometry);
+    // Decided at every call, so that a change between two repaints (the log emptied and
+    // filled again) is never taken for the page growing.
+    const Shown now = shownNow();
+    if (m_drawingValid && now == m_drawn)
+        return;
+    if (m_drawingValid && extends(m_drawn, now)) {
+        m_inner->update(newPointsArea(m_drawn.points));
+        return;
+    }
+    m_drawingValid = false;
     m_inner->update();
+}
+
+TrendChart::Shown TrendChart::shownNow() const
+{
+    const bool any = m_vars.recordCount > 0;
+    return {m_vars.pageFirst, any ? m_vars.pagePoints : 0, m_vars.recordCount, m_vars.yScale};
+}
+
+bool TrendChart::extends(const Shown &earlier, const Shown &later)
+{
+    return earlier.points >= 1 && later.pageFirst == earlier.pageFirst
+        && later.yScale == earlier.yScale && later.points > earlier.points
+        && later.recordCount - earlier.recordCount == later.points - earlier.points;
+}
+
+QRect TrendChart::newPointsArea(std::int32_t from) const
+{
+    // From the last point drawn (the new line starts there) to the newest, with the
+    // markers' reach.
+    QRect area;
+    for (std::int32_t i = std::max(from, 1); i <= m_vars.pagePoints; ++i) {
+        const PlotPoint &pt = m_vars.plotPoints[std::size_t(i)];
+        area |= QRect(pt.x, pt.y, 1, 1);
+    }
+    return area.adjusted(-4, -4, 4, 4);
 }
 
 void TrendChart::releasePointer()
@@ -87,7 +125,34 @@ void TrendChart::releasePointer()
         m_inner->releaseMouse();
 }
 
-void TrendChart::paintInner(QPainter &p)
+void TrendChart::paintSurface(QPainter &p, const QRect &area)
+{
+    const qreal ratio = m_inner->devicePixelRatioF();
+    const QSize pixels = (QSizeF(m_layout.inner) * ratio).toSize();
+    if (m_drawing.size() != pixels || m_drawing.devicePixelRatio() != ratio) {
+        m_drawing = QImage(pixels, QImage::Format_RGB32);
+        m_drawing.setDevicePixelRatio(ratio);
+        m_drawingValid = false;
+    }
+    const Shown now = shownNow();
+    if (!m_drawingValid || !(now == m_drawn || extends(m_drawn, now))) {
+        QPainter whole(&m_drawing);
+        drawWhole(whole);
+    } else if (now != m_drawn) {
+        QPainter newPoints(&m_drawing);
+        newPoints.setRenderHint(QPainter::Antialiasing, false);
+        drawReadings(newPoints, m_drawn.points);
+    }
+    m_drawn = now;
+    m_drawingValid = true;
+
+    p.drawImage(
+        area, m_drawing, QRectF(QRectF(area).topLeft() * ratio, QSizeF(area.size()) * ratio));
+    if (hasFocus()) // the keyboard's mark, inside the edge; it goes with the focus
+        drawFocusMark(p, QRect(QPoint(1, 1), m_layout.inner - QSize(2, 2)));
+}
+
+void TrendChart::drawWhole(QPainter &p)
 {
     const ChartLayout &l = m_layout;
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -105,9 +170,7 @@ void TrendChart::paintInner(QPainter &p)
     }
 
     if (m_vars.recordCount > 0)
-        drawReadings(p);
-    if (hasFocus()) // the keyboard's mark, inside the edge; it goes with the focus
-        drawFocusMark(p, QRect(QPoint(1, 1), l.inner - QSize(2, 2)));
+        drawReadings(p, 0);
 }
 
 void TrendChart::keyPressEvent(QKeyEvent *event)
@@ -144,17 +207,19 @@ void TrendChart::focusOutEvent(QFocusEvent *event)
     m_inner->update();
 }
 
-void TrendChart::drawReadings(QPainter &p)
+void TrendChart::drawReadings(QPainter &p, std::int32_t from)
 {
+    // Every line and marker is the same opaque red, so drawing the points after `from`
+    // onto a drawing of the first `from` gives the pixels of one drawing of them all.
     const ChartLayout &l = m_layout;
     fillPlotPoints(m_vars, l.geometry);
     p.setPen(pen(kTrace, Qt::SolidLine));
     p.setBrush(kTrace);
     const auto &pts = m_vars.plotPoints;
     auto marker = [&p](const PlotPoint &pt) { p.drawEllipse(QPoint(pt.x, pt.y), 2, 2); };
-    if (m_vars.pagePoints == 1)
+    if (from == 0 && m_vars.pagePoints == 1)
         marker(pts[1]);
-    for (int i = 2; i <= m_vars.pagePoints; ++i) {
+    for (int i = std::max(2, from + 1); i <= m_vars.pagePoints; ++i) {
         const PlotPoint &a = pts[std::size_t(i)];
         const PlotPoint &b = pts[std::size_t(i) - 1];
         p.drawLine(a.x, a.y, b.x, b.y);

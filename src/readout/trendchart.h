@@ -4,6 +4,7 @@
 #include "chartgeometry.h"
 
 #include <QFrame>
+#include <QImage>
 
 #include <vector>
 
@@ -26,9 +27,12 @@ struct ChartLayout {
 ChartLayout showFormChartLayout();
 
 // A chart area (a form's Picture1): the current page of the log drawn from the shared
-// state on every repaint, never from a kept image, so a redraw after any change of the
-// page, the scale or the log shows exactly that state. Antialiasing stays off so that
-// every line and marker lands on the pixels its numbers name.
+// state. The drawing is kept as an image between repaints, keyed by the state it shows:
+// while the live page only grows by new readings, the new lines and markers are drawn onto
+// it and only their pixels repainted; any other change of the page, the scale or the log
+// draws the whole area anew. Antialiasing stays off so that every line and marker lands
+// on the pixels its numbers name; the trace is one opaque colour, so a drawing extended
+// point by point is the same, pixel for pixel, as one drawn whole.
 //
 // Pointer movements over the inner area are reported in its own pixel coordinates while
 // the chart holds the pointer capture it takes on the first movement; the form's cursor
@@ -66,12 +70,31 @@ private:
     class Surface;
     friend class Surface;
 
-    void paintInner(QPainter &p);
-    void drawReadings(QPainter &p);
+    // What a drawing shows: the page, how many of its points, the log and the scale.
+    struct Shown {
+        std::int32_t pageFirst = 0;
+        std::int32_t points = 0; // 0 while the log is empty
+        std::int32_t recordCount = 0;
+        std::int32_t yScale = 0;
+        bool operator==(const Shown &) const = default;
+    };
+    Shown shownNow() const;
+    // True when `later` is `earlier` with more readings on the same page: only the new
+    // points need drawing.
+    static bool extends(const Shown &earlier, const Shown &later);
+    // The inner area's pixels that the points after `from` touch (plotPoints filled).
+    QRect newPointsArea(std::int32_t from) const;
+
+    void paintSurface(QPainter &p, const QRect &area);
+    void drawWhole(QPainter &p);
+    void drawReadings(QPainter &p, std::int32_t from);
 
     GVarMod &m_vars;
     ChartLayout m_layout;
     QWidget *m_inner = nullptr; // the Surface
+    QImage m_drawing; // the inner area as last drawn, without the focus mark
+    bool m_drawingValid = false;
+    Shown m_drawn; // what m_drawing shows
 };
 
 // A cursor line: a vertical dotted line one pixel wide, moved along with the pointer.

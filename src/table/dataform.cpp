@@ -2,6 +2,7 @@
 #include "dataform.h"
 
 #include "logfiles.h"
+#include "readinggrid.h"
 #include "readingtablemodel.h"
 #include "tableprint.h"
 
@@ -79,7 +80,7 @@ void DataForm::buildGrid()
     // The stored layout: the header row with "Nr." over the fixed column, one empty row.
     m_model->reset({QStringLiteral("Nr."), {}, {}, {}, {}});
 
-    MSFlexGrid1 = new QTableView(this);
+    MSFlexGrid1 = new ReadingGrid(this);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
     MSFlexGrid1->setGeometry(px(240), px(960), px(6015), px(7575));
     MSFlexGrid1->setFont(uiFont(QStringLiteral("Arial"), 9.75));

@@ -106,11 +106,12 @@ class Desk:
         if not self.port:
             raise RuntimeError("the simulator gave no port")
 
-    def start_program(self, args=None):
+    def start_program(self, args=None, exe=None, env=None):
         if args is None:
             args = ["--port", self.port] if self.port else []
         with open(os.path.join(self.tmp, "kalvendo.err"), "w") as err:
-            self.program = self._spawn([KALVENDO] + args, stdout=subprocess.DEVNULL, stderr=err)
+            self.program = self._spawn([exe or KALVENDO] + args, env=dict(self.env, **(env or {})),
+                                       stdout=subprocess.DEVNULL, stderr=err)
         self.main = self.find_window("Kalvendo")
         return self.main
 

@@ -12,8 +12,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -68,12 +70,37 @@ struct Panel {
         QApplication::sendEvent(target, &event);
     }
 
+    // The inner area as the window shows it now: what the repaints so far have put into
+    // the window's backing store (the offscreen screen grabs from there), with no repaint
+    // of its own.
+    QImage chartOnScreen() const
+    {
+        QCoreApplication::processEvents();
+        const QPoint corner = form.Picture1->inner()->mapTo(&form, QPoint(0, 0));
+        return form.screen()
+            ->grabWindow(form.winId(), corner.x(), corner.y(), 405, 245)
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
     QString xLabels() const
     {
         return QStringList{form.Label7[0]->text(), form.Label7[1]->text(), form.Label7[2]->text()}
             .join(u' ');
     }
 };
+
+// The page as a chart that never drew before draws it: whole.
+QImage drawnWhole(GVarMod &vars)
+{
+    TrendChart fresh(vars);
+    fresh.Picture1_Paint();
+    const int b = TrendChart::border;
+    return fresh.grab()
+        .toImage()
+        .copy(QRect(QPoint(b, b), QSize(405, 245)))
+        .convertToFormat(QImage::Format_RGB32);
+}
 
 int count(const QImage &image, const QColor &colour)
 {
@@ -101,6 +128,7 @@ private slots:
     void cursorBoxStaysInside_data();
     void cursorBoxStaysInside();
     void cursorLeavesAndReleasesThePointer();
+    void growingPageOnScreenEqualsOneDrawnWhole();
     void pagingRelabelsAndRedraws();
     void pagingPicturesFollowThePointer();
     void zoomPicturesFollowTheButton();
@@ -411,6 +439,38 @@ void TestTrendChart::zoomPicturesFollowTheButton()
     // Image2's click went to 200, Image3's back to 400.
     QCOMPARE(p.form.Combo1->currentText(), QStringLiteral("400"));
     QCOMPARE(p.vars.yScale, 400);
+}
+
+void TestTrendChart::growingPageOnScreenEqualsOneDrawnWhole()
+{
+    // The live page grows by repainting only the new points; the window must show what a
+    // drawing of the whole page shows, also across a page change, after several readings
+    // between two repaints and after the log was emptied and filled again in between.
+    Panel p;
+    const auto wave = [](int nr) { return 350.0 * std::sin(nr / 7.0); };
+    const struct Step {
+        int readings;
+        bool clearFirst;
+        bool repaintEach;
+    } steps[] = {{1, false, true}, {1, false, true}, {60, false, true}, {45, false, true},
+        {3, false, false}, {0, true, true}, {7, true, false}, {2, false, true}};
+    int n = 0;
+    for (const Step &step : steps) {
+        if (step.clearFirst) {
+            p.vars.clearLog();
+            p.form.Picture1_Paint();
+        }
+        for (int i = 0; i < step.readings; ++i) {
+            p.fill(1, wave);
+            if (step.repaintEach)
+                QCoreApplication::processEvents();
+        }
+        n += step.readings;
+        const QImage shown = p.chartOnScreen();
+        QVERIFY2(
+            shown == drawnWhole(p.vars), qPrintable(QStringLiteral("after %1 readings").arg(n)));
+        QVERIFY(count(shown, kRed) > 0 || p.vars.recordCount == 0);
+    }
 }
 
 QTEST_MAIN(TestTrendChart)

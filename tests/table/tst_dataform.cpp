@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -78,6 +79,7 @@ private slots:
     void layout();
     void threeReadingsNewestOnTop();
     void scrolledTableKeepsItsRowsInView();
+    void newRowsOnScreenEqualTheTableDrawnWhole();
     void columnsFitTheirLongestTexts();
     void newEmptiesTheTable();
     void limitResetWritesFUN();
@@ -289,6 +291,63 @@ void TestDataForm::scrolledTableKeepsItsRowsInView()
     r.send(dcVolts({0, 0, 2, 0, 0}));
     QCoreApplication::processEvents();
     QCOMPARE(topRecord(), QStringLiteral("106"));
+}
+
+void TestDataForm::newRowsOnScreenEqualTheTableDrawnWhole()
+{
+    // At the top only the new row is painted and the rows on screen move down; the window
+    // must show what a drawing of the whole view shows, through the first rows, past a
+    // full view, with two readings between repaints, scrolled down and after "new".
+    Rig r;
+    r.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&r.form));
+    QTableView *grid = r.form.MSFlexGrid1;
+    QWidget *view = grid->viewport();
+    QWidget *bar = grid->verticalScrollBar();
+    // The rows and the scroll bar as the window shows them, side by side.
+    const auto onScreen = [&] {
+        QTest::qWait(5);
+        const auto shown = [&](QWidget *part) {
+            const QPoint corner = part->mapTo(&r.form, QPoint(0, 0));
+            return r.form.screen()
+                ->grabWindow(r.form.winId(), corner.x(), corner.y(), part->width(), part->height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        return std::pair{shown(view), shown(bar)};
+    };
+    const auto drawnWhole = [&] {
+        const auto whole = [](QWidget *part) {
+            return part->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        return std::pair{whole(view), whole(bar)};
+    };
+    const struct Step {
+        const char *what;
+        int readings;
+        bool repaintEach;
+    } steps[] = {{"first", 1, true}, {"a few", 4, true}, {"past a full view", 40, true},
+        {"two between repaints", 2, false}};
+    int n = 0;
+    for (const Step &step : steps) {
+        for (int i = 0; i < step.readings; ++i) {
+            ++n;
+            // Other functions now and then, so that the rows differ in width and text.
+            r.send(meterFrame(1, n % 3 == 0 ? 3 : 2, 0, {0, n / 100 % 10, n / 10 % 10, n % 10, 0}));
+            if (step.repaintEach)
+                QTest::qWait(5);
+        }
+        QVERIFY2(onScreen() == drawnWhole(), step.what);
+    }
+    grid->verticalScrollBar()->setValue(5);
+    r.send(dcVolts({0, 0, 0, 0, 1}));
+    QVERIFY2(onScreen() == drawnWhole(), "scrolled down");
+    grid->verticalScrollBar()->setValue(0);
+    r.send(dcVolts({0, 0, 0, 0, 2}));
+    QVERIFY2(onScreen() == drawnWhole(), "back at the top");
+    r.form.Toolbar1_ButtonClick(QStringLiteral("new"));
+    r.send(dcVolts({0, 0, 0, 0, 3}));
+    QVERIFY2(onScreen() == drawnWhole(), "after new");
 }
 
 void TestDataForm::columnsFitTheirLongestTexts()

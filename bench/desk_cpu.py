@@ -1,0 +1,115 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""What the user's machine pays per reading: the real kalvendo binary on Xvfb with openbox,
+fed by the simulator at a fixed pace, its processor time and the X server's per reading,
+read from /proc/PID/stat, with the graph window closed and open; and the time from start
+to the first painted window.
+
+    bench/desk_cpu.py [--seconds N] [--kalvendo EXE] [--metersim EXE]
+
+Prints one line per case. Run it on a quiet machine: other processes' work does not count
+(only these processes' own times do), but they stretch the run.
+"""
+
+import argparse
+import os
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "desk"))
+
+import deskrig  # noqa: E402
+from deskrig import Desk, strip_state, wait_for  # noqa: E402
+
+MAGNIFIER = (473, 397)  # the readout's magnifier, client coordinates
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rpartition(")")[2].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS  # utime, stime
+
+
+def rss_mib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
+
+
+def recorded(path):
+    try:
+        with open(path) as f:
+            return sum(1 for _ in f)
+    except FileNotFoundError:
+        return 0
+
+
+def first_paint(desk):
+    """Seconds from the program's start to a window on screen with the readout drawn."""
+    started = time.monotonic()
+    desk.start_program()
+
+    def painted():
+        x, y, w, h = desk.geometry(desk.main)
+        image = desk.capture().crop((x, y, x + w, y + h))
+        return len(image.getcolors(1 << 16) or ()) > 20  # more than a blank or a frame
+
+    wait_for(painted, 30, step=0.01, what="the first painted window")
+    return time.monotonic() - started
+
+
+def run_case(pause_ms, graph_open, seconds):
+    record = os.path.join("/tmp", f"kalvendo-bench-{os.getpid()}.rec")
+    if os.path.exists(record):
+        os.unlink(record)
+    # A sweep changes the digits with every reading, as a live measurement does.
+    sweeps = int((seconds + 30) * 1000 / max(pause_ms, 20) / 50) + 2
+    script = f"repeat {sweeps} {{\nsweep func=2 range=1 from=-20 to=20 steps=50 pause={pause_ms}\n}}\n"
+    with Desk(script=script, sim_args=["--record", record], program_args=False) as desk:
+        startup = first_paint(desk)
+        wait_for(lambda: strip_state(desk.client_capture(desk.main)) == "ONLINE", 20,
+                 what="ONLINE")
+        if graph_open:
+            desk.click(desk.main, *MAGNIFIER)
+            desk.find_window("Grafen")
+        time.sleep(3)  # past the start-up's own work
+        program, xserver = desk.program.pid, desk.procs[0].pid
+        sent0, cpu0, x0 = recorded(record), cpu_seconds(program), cpu_seconds(xserver)
+        time.sleep(seconds)
+        sent1, cpu1, x1 = recorded(record), cpu_seconds(program), cpu_seconds(xserver)
+        readings = max(sent1 - sent0, 1)
+        return {
+            "readings_per_s": readings / seconds,
+            "program_ms": (cpu1 - cpu0) * 1000 / readings,
+            "x_ms": (x1 - x0) * 1000 / readings,
+            "program_share": (cpu1 - cpu0) / seconds * 100,
+            "startup_s": startup,
+            "rss_mib": rss_mib(program),
+        }
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--seconds", type=float, default=30)
+    parser.add_argument("--kalvendo", default=os.environ.get("KALVENDO_EXE", "build/src/kalvendo"))
+    parser.add_argument("--metersim", default=os.environ.get(
+        "METERSIM_EXE", "build/tools/metersim/kalvendo-metersim"))
+    args = parser.parse_args()
+    deskrig.KALVENDO = os.path.abspath(args.kalvendo)
+    deskrig.METERSIM = os.path.abspath(args.metersim)
+    for pause_ms, pace in ((100, "100 ms"), (20, "fastest")):
+        for graph_open in (False, True):
+            r = run_case(pause_ms, graph_open, args.seconds)
+            print(f"pace {pace:7} graph {'open  ' if graph_open else 'closed'}: "
+                  f"{r['readings_per_s']:5.1f} readings/s, kalvendo {r['program_ms']:.2f} ms"
+                  f"/reading ({r['program_share']:.1f} % of a core), Xvfb {r['x_ms']:.2f} "
+                  f"ms/reading, first painted window {r['startup_s']:.2f} s, "
+                  f"RSS {r['rss_mib']:.1f} MiB", flush=True)
+
+
+if __name__ == "__main__":
+    main()

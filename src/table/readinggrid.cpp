@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "readinggrid.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+namespace {
+
+class SteadyScrollBar final : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (change == SliderRangeChange && look() == m_painted)
+            return;
+        QScrollBar::sliderChange(change);
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        m_painted = look();
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    // What the painted bar depends on beyond its size and the pointer: where the handle
+    // is, and whether it stands at either end.
+    struct Look {
+        QRect handle;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        bool enabled = false;
+        bool operator==(const Look &) const = default;
+    };
+
+    Look look() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider,
+                    this),
+            option.sliderValue == option.minimum, option.sliderValue == option.maximum,
+            isEnabled()};
+    }
+
+    Look m_painted;
+};
+
+} // namespace
+
+ReadingGrid::ReadingGrid(QWidget *parent) : QTableView(parent)
+{
+    setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
+}
+
+void ReadingGrid::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    const bool oneOnTop = !parent.isValid() && start == 0 && end == 0
+        && verticalScrollBar()->value() == 0 && m_pending == Pending::Nothing;
+    m_pending = oneOnTop ? Pending::OneRowOnTop : Pending::Other;
+    QTableView::rowsInserted(parent, start, end);
+}
+
+void ReadingGrid::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    m_pending = Pending::Other;
+    QTableView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void ReadingGrid::reset()
+{
+    m_pending = Pending::Other;
+    QTableView::reset();
+}
+
+void ReadingGrid::doItemsLayout()
+{
+    const Pending pending = m_pending;
+    m_pending = Pending::Nothing;
+    const int rowHeight = verticalHeader()->defaultSectionSize();
+    if (pending != Pending::OneRowOnTop || verticalScrollBar()->value() != 0
+        || verticalHeader()->sectionResizeMode(0) != QHeaderView::Fixed || rowHeight <= 0) {
+        QTableView::doItemsLayout();
+        return;
+    }
+    // The scroll bar's range and the headers follow the new row count; the rows on screen
+    // move down by one row, and the strip this uncovers at the top (the new row) is the
+    // only part painted.
+    updateGeometries();
+    viewport()->scroll(0, rowHeight);
+}
