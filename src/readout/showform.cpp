@@ -210,7 +210,11 @@ void ShowForm::drawReadout(const ReadoutState &s)
         w->setVisible(s.online);
     for (QLabel *l : labelline)
         l->setVisible(s.online);
-    update(kBarArea);
+    const BarLook bar{m_state.barLit, isMinusMarkShown(), m_state.online};
+    if (bar != m_barShown) {
+        m_barShown = bar;
+        update(kBarArea);
+    }
 }
 
 bool ShowForm::isSegmentLit(int i) const

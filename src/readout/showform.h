@@ -113,4 +113,13 @@ private:
     RunningExtremes &m_extremes;
     int m_minWritesShown = -1;
     int m_maxWritesShown = -1;
+    // What the bar area shows: the lit segments, the minus mark, the scale dots. It is
+    // repainted when one of them changes, not with every reading.
+    struct BarLook {
+        int lit = -1;
+        bool minus = false;
+        bool dots = false;
+        bool operator==(const BarLook &) const = default;
+    };
+    BarLook m_barShown;
 };

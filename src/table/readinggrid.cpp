@@ -15,7 +15,8 @@ public:
 protected:
     void sliderChange(SliderChange change) override
     {
-        if (change == SliderRangeChange && look() == m_painted)
+        // The view sets the range and the steps again at every layout.
+        if ((change == SliderRangeChange || change == SliderStepsChange) && look() == m_painted)
             return;
         QScrollBar::sliderChange(change);
     }
@@ -41,8 +42,8 @@ private:
     {
         QStyleOptionSlider option;
         initStyleOption(&option);
-        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider,
-                    this),
+        return {style()->subControlRect(
+                    QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
             option.sliderValue == option.minimum, option.sliderValue == option.maximum,
             isEnabled()};
     }

@@ -3,9 +3,9 @@
 
 #include <QTableView>
 
-// The reading table's grid (the view of the table model). Each reading goes in as row 0. While the user looks at the
-// top of the table, the rows already on screen are moved down by one row and only the new
-// row is painted, instead of the whole view being drawn anew with every reading; the rows
+// The reading table's grid (the view of the table model). Each reading goes in as row 0. While the
+// user looks at the top of the table, the rows already on screen are moved down by one row and only
+// the new row is painted, instead of the whole view being drawn anew with every reading; the rows
 // are all of one height, so the screen ends up the same, pixel for pixel. Any other change
 // of the rows (a reset, rows removed, more than one row between two layouts, the view
 // scrolled away from the top) lays out and paints the whole view as a table view does.

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -47,6 +48,7 @@ private slots:
     void typedExtremeStaysUntilBeaten();
     void offlineKeepsAnnunciators();
     void functionIcons();
+    void screenEqualsTheWholeDrawingAsReadingsArrive();
 };
 
 void TestReadoutPanel::atStartOffline()
@@ -172,6 +174,48 @@ void TestReadoutPanel::functionIcons()
     o.send(meterFrame(1, 2, 0, {0, 0, 6, 0, 0}));
     QVERIFY(!shown(o.show->Picture7));
     QVERIFY(!shown(o.show->Picture8));
+}
+
+void TestReadoutPanel::screenEqualsTheWholeDrawingAsReadingsArrive()
+{
+    // The bar area is repainted only when its look changes; what the window shows after
+    // each reading must still be what a whole drawing of the panel shows.
+    Online o;
+    o.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(o.form.get()));
+    ShowForm *show = o.show;
+    const auto capture = [&] {
+        const QPoint corner = show->mapTo(o.form.get(), QPoint(0, 0));
+        return o.form->screen()
+            ->grabWindow(o.form->winId(), corner.x(), corner.y(), show->width(), 230)
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    // Once the repaints have settled: a missed repaint stays missed.
+    const auto onScreen = [&] {
+        QImage last;
+        for (int i = 0; i < 20; ++i) {
+            QTest::qWait(10);
+            QImage now = capture();
+            if (now == last)
+                break;
+            last = std::move(now);
+        }
+        return last;
+    };
+    const auto drawnWhole = [&] {
+        return show->grab(QRect(0, 0, show->width(), 230))
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const std::array<int, 5> readings[] = {{0, 0, 0, 0, 0}, {2, 5, 0, 0, 0}, {2, 5, 0, 0, 0},
+        {4, 9, 9, 9, 9}, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 5}, {0, 0, 0, 0, 0}};
+    for (const auto &digits : readings) {
+        o.send(meterFrame(1, 2, 0, digits));
+        // In this order: the screen settles first, then the whole drawing of that state.
+        const QImage shownNow = onScreen();
+        QVERIFY2(shownNow == drawnWhole(), qPrintable(o.show->Label4->text()));
+    }
 }
 
 QTEST_MAIN(TestReadoutPanel)

@@ -322,6 +322,11 @@ void TestDataForm::newRowsOnScreenEqualTheTableDrawnWhole()
         };
         return std::pair{whole(view), whole(bar)};
     };
+    // In this order: the screen settles first, then the whole drawing of that state.
+    const auto screenIsWhole = [&] {
+        const auto shown = onScreen();
+        return shown == drawnWhole();
+    };
     const struct Step {
         const char *what;
         int readings;
@@ -337,17 +342,17 @@ void TestDataForm::newRowsOnScreenEqualTheTableDrawnWhole()
             if (step.repaintEach)
                 QTest::qWait(5);
         }
-        QVERIFY2(onScreen() == drawnWhole(), step.what);
+        QVERIFY2(screenIsWhole(), step.what);
     }
     grid->verticalScrollBar()->setValue(5);
     r.send(dcVolts({0, 0, 0, 0, 1}));
-    QVERIFY2(onScreen() == drawnWhole(), "scrolled down");
+    QVERIFY2(screenIsWhole(), "scrolled down");
     grid->verticalScrollBar()->setValue(0);
     r.send(dcVolts({0, 0, 0, 0, 2}));
-    QVERIFY2(onScreen() == drawnWhole(), "back at the top");
+    QVERIFY2(screenIsWhole(), "back at the top");
     r.form.Toolbar1_ButtonClick(QStringLiteral("new"));
     r.send(dcVolts({0, 0, 0, 0, 3}));
-    QVERIFY2(onScreen() == drawnWhole(), "after new");
+    QVERIFY2(screenIsWhole(), "after new");
 }
 
 void TestDataForm::columnsFitTheirLongestTexts()
