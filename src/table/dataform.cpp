@@ -20,7 +20,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 
@@ -240,17 +239,8 @@ void DataForm::recordStored(int nr)
 {
     Label4->setText(QString::number(nr));
     // At the top the new reading appears on top; further down the rows in view stay the
-    // records they are while the new one goes in above them.
-    QScrollBar *bar = MSFlexGrid1->verticalScrollBar();
-    const int shown = bar->value();
+    // records they are (the grid sees to both).
     m_model->addRecordOnTop();
-    if (shown > 0) {
-        const int step = MSFlexGrid1->verticalScrollMode() == QAbstractItemView::ScrollPerItem
-            ? 1
-            : MSFlexGrid1->verticalHeader()->defaultSectionSize();
-        bar->setMaximum(bar->maximum() + step); // the view widens its range only later
-        bar->setValue(shown + step);
-    }
     // Row 1 is the newest reading's row. Making it current never scrolls, and a keyboard
     // user's cursor in the table stays on the record it is on.
     if (!MSFlexGrid1->hasFocus()) {

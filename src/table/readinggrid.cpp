@@ -3,6 +3,7 @@
 
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
@@ -60,10 +61,34 @@ ReadingGrid::ReadingGrid(QWidget *parent) : QTableView(parent)
 
 void ReadingGrid::rowsInserted(const QModelIndex &parent, int start, int end)
 {
+    const int rowHeight = verticalHeader()->defaultSectionSize();
     const bool oneOnTop = !parent.isValid() && start == 0 && end == 0
-        && verticalScrollBar()->value() == 0 && m_pending == Pending::Nothing;
-    m_pending = oneOnTop ? Pending::OneRowOnTop : Pending::Other;
+        && m_pending == Pending::Nothing && rowHeight > 0
+        && verticalHeader()->sectionResizeMode(0) == QHeaderView::Fixed;
+    if (!oneOnTop) {
+        m_pending = Pending::Other;
+    } else if (verticalScrollBar()->value() == 0) {
+        m_pending = Pending::OneRowOnTop;
+    } else {
+        keepRowsInView(rowHeight);
+        m_pending = Pending::RowsKeptInView;
+    }
     QTableView::rowsInserted(parent, start, end);
+}
+
+void ReadingGrid::keepRowsInView(int rowHeight)
+{
+    // The view moves down by the new row: the scroll bar (whose range the view widens
+    // only at its next layout) and where the rows start. The scroll bar says nothing of it,
+    // so the pixels on screen, which show the same rows, are not scrolled.
+    QScrollBar *bar = verticalScrollBar();
+    const int step = verticalScrollMode() == QAbstractItemView::ScrollPerItem ? 1 : rowHeight;
+    {
+        const QSignalBlocker quiet(bar);
+        bar->setMaximum(bar->maximum() + step);
+        bar->setValue(bar->value() + step);
+    }
+    verticalHeader()->setOffset(verticalHeader()->offset() + rowHeight);
 }
 
 void ReadingGrid::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
@@ -83,6 +108,10 @@ void ReadingGrid::doItemsLayout()
     const Pending pending = m_pending;
     m_pending = Pending::Nothing;
     const int rowHeight = verticalHeader()->defaultSectionSize();
+    if (pending == Pending::RowsKeptInView) {
+        updateGeometries(); // the scroll bar's range; the rows in view are where they were
+        return;
+    }
     if (pending != Pending::OneRowOnTop || verticalScrollBar()->value() != 0
         || verticalHeader()->sectionResizeMode(0) != QHeaderView::Fixed || rowHeight <= 0) {
         QTableView::doItemsLayout();

@@ -3,12 +3,14 @@
 
 #include <QTableView>
 
-// The reading table's grid (the view of the table model). Each reading goes in as row 0. While the
-// user looks at the top of the table, the rows already on screen are moved down by one row and only
-// the new row is painted, instead of the whole view being drawn anew with every reading; the rows
-// are all of one height, so the screen ends up the same, pixel for pixel. Any other change
-// of the rows (a reset, rows removed, more than one row between two layouts, the view
-// scrolled away from the top) lays out and paints the whole view as a table view does.
+// The reading table's grid (the view of the table model). Each reading goes in as row 0.
+// While the user looks at the top of the table, the rows already on screen are moved down
+// by one row and only the new row is painted, instead of the whole view being drawn anew
+// with every reading; the rows are all of one height, so the screen ends up the same,
+// pixel for pixel. Further down, the rows in view stay the records they are while the new
+// one goes in above them: the view moves down by the new row, and nothing is painted. Any
+// other change of the rows (a reset, rows removed, more than one row between two layouts)
+// lays out and paints the whole view as a table view does.
 // The vertical scroll bar, whose range grows with every reading, is repainted only when
 // its look changes (once its handle has shrunk to its smallest, it no longer does).
 class ReadingGrid final : public QTableView {
@@ -24,6 +26,8 @@ protected:
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
 
 private:
-    enum class Pending { Nothing, OneRowOnTop, Other };
+    void keepRowsInView(int rowHeight);
+
+    enum class Pending { Nothing, OneRowOnTop, RowsKeptInView, Other };
     Pending m_pending = Pending::Nothing;
 };

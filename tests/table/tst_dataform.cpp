@@ -344,9 +344,29 @@ void TestDataForm::newRowsOnScreenEqualTheTableDrawnWhole()
         }
         QVERIFY2(screenIsWhole(), step.what);
     }
-    grid->verticalScrollBar()->setValue(5);
-    r.send(dcVolts({0, 0, 0, 0, 1}));
-    QVERIFY2(screenIsWhole(), "scrolled down");
+    // Scrolled down, the rows in view stay: the screen is the same and nothing of the rows
+    // is painted, also at the very end of the table.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    view->installEventFilter(&counter);
+    for (const int where : {5, grid->verticalScrollBar()->maximum()}) {
+        grid->verticalScrollBar()->setValue(where);
+        QVERIFY(screenIsWhole());
+        counter.paints = 0;
+        for (int i = 0; i < 3; ++i) {
+            r.send(dcVolts({0, 0, 0, 1, i}));
+            QTest::qWait(5);
+        }
+        QCOMPARE(counter.paints, 0);
+        QVERIFY2(screenIsWhole(), "scrolled down");
+    }
+    view->removeEventFilter(&counter);
     grid->verticalScrollBar()->setValue(0);
     r.send(dcVolts({0, 0, 0, 0, 2}));
     QVERIFY2(screenIsWhole(), "back at the top");
