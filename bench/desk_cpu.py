@@ -5,7 +5,10 @@ fed by the simulator at a fixed pace, its processor time and the X server's per 
 read from /proc/PID/stat, with the graph window closed and open; and the time from start
 to the first painted window.
 
-    bench/desk_cpu.py [--seconds N] [--kalvendo EXE] [--metersim EXE]
+    bench/desk_cpu.py [--seconds N] [--warmup N] [--kalvendo EXE] [--metersim EXE]
+
+--warmup waits that long with readings arriving before measuring (3 s by default); a
+minute or so lets the table fill past the point where its scroll bar stops changing.
 
 Prints one line per case. Run it on a quiet machine: other processes' work does not count
 (only these processes' own times do), but they stretch the run.
@@ -62,12 +65,12 @@ def first_paint(desk):
     return time.monotonic() - started
 
 
-def run_case(pause_ms, graph_open, seconds):
+def run_case(pause_ms, graph_open, seconds, warmup):
     record = os.path.join("/tmp", f"kalvendo-bench-{os.getpid()}.rec")
     if os.path.exists(record):
         os.unlink(record)
     # A sweep changes the digits with every reading, as a live measurement does.
-    sweeps = int((seconds + 30) * 1000 / max(pause_ms, 20) / 50) + 2
+    sweeps = int((seconds + warmup + 30) * 1000 / max(pause_ms, 20) / 50) + 2
     script = f"repeat {sweeps} {{\nsweep func=2 range=1 from=-20 to=20 steps=50 pause={pause_ms}\n}}\n"
     with Desk(script=script, sim_args=["--record", record], program_args=False) as desk:
         startup = first_paint(desk)
@@ -76,7 +79,7 @@ def run_case(pause_ms, graph_open, seconds):
         if graph_open:
             desk.click(desk.main, *MAGNIFIER)
             desk.find_window("Grafen")
-        time.sleep(3)  # past the start-up's own work
+        time.sleep(warmup)  # past the start-up's own work
         program, xserver = desk.program.pid, desk.procs[0].pid
         sent0, cpu0, x0 = recorded(record), cpu_seconds(program), cpu_seconds(xserver)
         time.sleep(seconds)
@@ -95,6 +98,7 @@ def run_case(pause_ms, graph_open, seconds):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seconds", type=float, default=30)
+    parser.add_argument("--warmup", type=float, default=3)
     parser.add_argument("--kalvendo", default=os.environ.get("KALVENDO_EXE", "build/src/kalvendo"))
     parser.add_argument("--metersim", default=os.environ.get(
         "METERSIM_EXE", "build/tools/metersim/kalvendo-metersim"))
@@ -103,7 +107,7 @@ def main():
     deskrig.METERSIM = os.path.abspath(args.metersim)
     for pause_ms, pace in ((100, "100 ms"), (20, "fastest")):
         for graph_open in (False, True):
-            r = run_case(pause_ms, graph_open, args.seconds)
+            r = run_case(pause_ms, graph_open, args.seconds, args.warmup)
             print(f"pace {pace:7} graph {'open  ' if graph_open else 'closed'}: "
                   f"{r['readings_per_s']:5.1f} readings/s, kalvendo {r['program_ms']:.2f} ms"
                   f"/reading ({r['program_share']:.1f} % of a core), Xvfb {r['x_ms']:.2f} "
