@@ -84,14 +84,14 @@ void TrendChart::Picture1_Paint()
     // Decided at every call, so that a change between two repaints (the log emptied and
     // filled again) is never taken for the page growing.
     const Shown now = shownNow();
-    if (m_drawingValid && now == m_drawn)
+    if (m_shownKnown && now == m_shown)
         return;
-    if (m_drawingValid && extends(m_drawn, now)) {
-        m_inner->update(newPointsArea(m_drawn.points));
-        return;
-    }
-    m_drawingValid = false;
-    m_inner->update();
+    if (m_shownKnown && extends(m_shown, now))
+        m_inner->update(newPointsArea(m_shown.points));
+    else
+        m_inner->update();
+    m_shown = now;
+    m_shownKnown = true;
 }
 
 TrendChart::Shown TrendChart::shownNow() const
@@ -127,36 +127,18 @@ void TrendChart::releasePointer()
 
 void TrendChart::paintSurface(QPainter &p, const QRect &area)
 {
-    const qreal ratio = m_inner->devicePixelRatioF();
-    const QSize pixels = (QSizeF(m_layout.inner) * ratio).toSize();
-    if (m_drawing.size() != pixels || m_drawing.devicePixelRatio() != ratio) {
-        m_drawing = QImage(pixels, QImage::Format_RGB32);
-        m_drawing.setDevicePixelRatio(ratio);
-        m_drawingValid = false;
-    }
-    const Shown now = shownNow();
-    if (!m_drawingValid || !(now == m_drawn || extends(m_drawn, now))) {
-        QPainter whole(&m_drawing);
-        drawWhole(whole);
-    } else if (now != m_drawn) {
-        QPainter newPoints(&m_drawing);
-        newPoints.setRenderHint(QPainter::Antialiasing, false);
-        drawReadings(newPoints, m_drawn.points);
-    }
-    m_drawn = now;
-    m_drawingValid = true;
-
-    p.drawImage(
-        area, m_drawing, QRectF(QRectF(area).topLeft() * ratio, QSizeF(area.size()) * ratio));
+    // The whole page is drawn, and the window keeps of it only the area being repainted;
+    // what lies wholly outside that area is left out, which changes no pixel in it.
+    drawWhole(p, area);
     if (hasFocus()) // the keyboard's mark, inside the edge; it goes with the focus
         drawFocusMark(p, QRect(QPoint(1, 1), m_layout.inner - QSize(2, 2)));
 }
 
-void TrendChart::drawWhole(QPainter &p)
+void TrendChart::drawWhole(QPainter &p, const QRect &area)
 {
     const ChartLayout &l = m_layout;
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.fillRect(QRect(QPoint(0, 0), l.inner), kBackground);
+    p.fillRect(QRect(QPoint(0, 0), l.inner) & area, kBackground);
 
     p.setPen(pen(Qt::black, Qt::SolidLine));
     p.drawLine(0, l.geometry.zeroY, l.lineEnd, l.geometry.zeroY);
@@ -170,7 +152,7 @@ void TrendChart::drawWhole(QPainter &p)
     }
 
     if (m_vars.recordCount > 0)
-        drawReadings(p, 0);
+        drawReadings(p, area);
 }
 
 void TrendChart::keyPressEvent(QKeyEvent *event)
@@ -207,21 +189,24 @@ void TrendChart::focusOutEvent(QFocusEvent *event)
     m_inner->update();
 }
 
-void TrendChart::drawReadings(QPainter &p, std::int32_t from)
+void TrendChart::drawReadings(QPainter &p, const QRect &area)
 {
-    // Every line and marker is the same opaque red, so drawing the points after `from`
-    // onto a drawing of the first `from` gives the pixels of one drawing of them all.
     const ChartLayout &l = m_layout;
     fillPlotPoints(m_vars, l.geometry);
     p.setPen(pen(kTrace, Qt::SolidLine));
     p.setBrush(kTrace);
     const auto &pts = m_vars.plotPoints;
     auto marker = [&p](const PlotPoint &pt) { p.drawEllipse(QPoint(pt.x, pt.y), 2, 2); };
-    if (from == 0 && m_vars.pagePoints == 1)
+    // A line and its two markers touch no pixel beyond their points' box and the
+    // markers' reach.
+    const QRect reach = area.adjusted(-4, -4, 4, 4);
+    if (m_vars.pagePoints == 1)
         marker(pts[1]);
-    for (int i = std::max(2, from + 1); i <= m_vars.pagePoints; ++i) {
+    for (int i = 2; i <= m_vars.pagePoints; ++i) {
         const PlotPoint &a = pts[std::size_t(i)];
         const PlotPoint &b = pts[std::size_t(i) - 1];
+        if (!reach.intersects(QRect(QPoint(a.x, a.y), QPoint(b.x, b.y)).normalized()))
+            continue;
         p.drawLine(a.x, a.y, b.x, b.y);
         marker(a);
         marker(b);

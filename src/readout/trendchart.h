@@ -4,7 +4,6 @@
 #include "chartgeometry.h"
 
 #include <QFrame>
-#include <QImage>
 
 #include <vector>
 
@@ -27,12 +26,11 @@ struct ChartLayout {
 ChartLayout showFormChartLayout();
 
 // A chart area (a form's Picture1): the current page of the log drawn from the shared
-// state. The drawing is kept as an image between repaints, keyed by the state it shows:
-// while the live page only grows by new readings, the new lines and markers are drawn onto
-// it and only their pixels repainted; any other change of the page, the scale or the log
-// draws the whole area anew. Antialiasing stays off so that every line and marker lands
-// on the pixels its numbers name; the trace is one opaque colour, so a drawing extended
-// point by point is the same, pixel for pixel, as one drawn whole.
+// state on every repaint, never from a kept image, so a redraw after any change of the
+// page, the scale or the log shows exactly that state. While the live page only grows by
+// new readings, only the pixels of the new lines and markers are repainted (the window
+// keeps the rest); any other change repaints the whole area. Antialiasing stays off so
+// that every line and marker lands on the pixels its numbers name.
 //
 // Pointer movements over the inner area are reported in its own pixel coordinates while
 // the chart holds the pointer capture it takes on the first movement; the form's cursor
@@ -80,21 +78,20 @@ private:
     };
     Shown shownNow() const;
     // True when `later` is `earlier` with more readings on the same page: only the new
-    // points need drawing.
+    // points need repainting.
     static bool extends(const Shown &earlier, const Shown &later);
     // The inner area's pixels that the points after `from` touch (plotPoints filled).
     QRect newPointsArea(std::int32_t from) const;
 
     void paintSurface(QPainter &p, const QRect &area);
-    void drawWhole(QPainter &p);
-    void drawReadings(QPainter &p, std::int32_t from);
+    void drawWhole(QPainter &p, const QRect &area);
+    void drawReadings(QPainter &p, const QRect &area);
 
     GVarMod &m_vars;
     ChartLayout m_layout;
     QWidget *m_inner = nullptr; // the Surface
-    QImage m_drawing; // the inner area as last drawn, without the focus mark
-    bool m_drawingValid = false;
-    Shown m_drawn; // what m_drawing shows
+    Shown m_shown; // what the window shows once the repaints asked for are done
+    bool m_shownKnown = false;
 };
 
 // A cursor line: a vertical dotted line one pixel wide, moved along with the pointer.
