@@ -83,8 +83,7 @@ GraphForm::GraphForm(GVarMod &vars, ChartPage &page, QWidget *parent)
         connect(b, &PictureButton::released, b, [b, normal] {
             b->setPixmap(picture(normal, {60, 21}));
         });
-        connect(b, &PictureButton::clicked, this,
-            [this, operation = pg.operation] { (m_page.*operation)(); });
+        connect(b, &PictureButton::clicked, &m_page, pg.operation);
         pg.button = b;
     }
 
@@ -257,13 +256,7 @@ void GraphForm::Picture1_MouseMove(double x, double y)
     const int px = qRound(x);
     Line1->moveToX(px);
 
-    const int n = cursorPointNumber(x, graphGeometry.xStep);
-    const ReadingRecord *r = nullptr;
-    if (m_vars.recordCount >= 1 && n >= 1 && n <= m_vars.pagePoints) {
-        const int index = m_vars.plotPoints[std::size_t(n)].recordIndex;
-        if (index >= 1 && index <= m_vars.recordCount)
-            r = &m_vars.log[index];
-    }
+    const ReadingRecord *r = recordUnderCursor(m_vars, x, graphGeometry.xStep);
     if (r) {
         Label2->setText(r->valueText + r->unit);
         Label1->setText(r->funcName);

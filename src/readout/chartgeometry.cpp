@@ -27,6 +27,15 @@ int cursorPointNumber(double x, int xStep)
     return int(roundHalfEven(x / xStep));
 }
 
+const ReadingRecord *recordUnderCursor(const GVarMod &vars, double x, int xStep)
+{
+    const int n = cursorPointNumber(x, xStep);
+    if (vars.recordCount < 1 || n < 1 || n > vars.pagePoints)
+        return nullptr;
+    const int index = vars.plotPoints[std::size_t(n)].recordIndex;
+    return index >= 1 && index <= vars.recordCount ? &vars.log[index] : nullptr;
+}
+
 const std::array<QString, 9> &yScaleChoices()
 {
     static const std::array<QString, 9> choices{

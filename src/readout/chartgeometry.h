@@ -8,6 +8,7 @@
 #include <optional>
 
 class GVarMod;
+struct ReadingRecord;
 
 // Where the readings of a page land on a chart: point i at x = xStep * i, a value of 0 on
 // the zero line, +yScale pixelsPerScale pixels above it and -yScale as far below.
@@ -33,6 +34,10 @@ void fillPlotPoints(GVarMod &vars, const ChartGeometry &geometry);
 // The point of the page under the pointer at x: x / xStep, halves to the even number.
 // 0 and numbers above pagePoints name no point.
 int cursorPointNumber(double x, int xStep);
+
+// The record of the point under the pointer at x, from the plotPoints of the page drawn
+// last; none where no point of the page stands there.
+const ReadingRecord *recordUnderCursor(const GVarMod &vars, double x, int xStep);
 
 // The nine Y scales the boxes offer, largest first.
 const std::array<QString, 9> &yScaleChoices();

@@ -108,8 +108,7 @@ void ShowForm::buildChart()
         b->setMouseTracking(true);
         connect(b, &PictureButton::moved, b,
             [b, pictures = p.pictures](QPointF pos) { hover(b, pictures, pos); });
-        connect(b, &PictureButton::clicked, this,
-            [this, operation = p.operation] { (m_page.*operation)(); });
+        connect(b, &PictureButton::clicked, &m_page, p.operation);
         p.button = b;
     }
 
@@ -203,13 +202,7 @@ void ShowForm::Picture1_MouseMove(double x, double y)
     Label12->show();
     Line1->moveToX(qRound(x));
 
-    const int n = cursorPointNumber(x, showFormGeometry.xStep);
-    const ReadingRecord *r = nullptr;
-    if (m_vars.recordCount >= 1 && n >= 1 && n <= m_vars.pagePoints) {
-        const int index = m_vars.plotPoints[std::size_t(n)].recordIndex;
-        if (index >= 1 && index <= m_vars.recordCount)
-            r = &m_vars.log[index];
-    }
+    const ReadingRecord *r = recordUnderCursor(m_vars, x, showFormGeometry.xStep);
     if (r) {
         const bool overload = r->valueText == QLatin1String(".OL");
         Label12->setText(overload ? r->valueText : r->valueText + r->unit);

@@ -184,6 +184,11 @@ void startLogger(
     env.insert("TZ", "Europe/Berlin");
     env.insert("LC_ALL", "de_DE.UTF-8");
     env.insert("LD_PRELOAD", KALVENDO_LIBFAKETIME);
+    // In a sanitizer build the ASan runtime would refuse to start behind the preloaded
+    // library; libfaketime replaces no allocator, so the order does not matter here.
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert("ASAN_OPTIONS",
+        (asan.isEmpty() ? QString() : asan + u':') + QStringLiteral("verify_asan_link_order=0"));
     env.insert("FAKETIME", "2012-05-14 07:03:31.5");
     env.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
     for (const QString &pair : environment)
