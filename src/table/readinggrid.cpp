@@ -62,17 +62,17 @@ ReadingGrid::ReadingGrid(QWidget *parent) : QTableView(parent)
 void ReadingGrid::rowsInserted(const QModelIndex &parent, int start, int end)
 {
     const int rowHeight = verticalHeader()->defaultSectionSize();
-    const bool oneOnTop = !parent.isValid() && start == 0 && end == 0
-        && m_pending == Pending::Nothing && rowHeight > 0
+    const bool oneOnTop = !parent.isValid() && start == 0 && end == 0 && rowHeight > 0
         && verticalHeader()->sectionResizeMode(0) == QHeaderView::Fixed;
-    if (!oneOnTop) {
-        m_pending = Pending::Other;
-    } else if (verticalScrollBar()->value() == 0) {
-        m_pending = Pending::OneRowOnTop;
-    } else {
+    const bool atTop = verticalScrollBar()->value() == 0;
+    // Every row that goes in above a view scrolled down keeps the rows in view, also when
+    // the whole view is laid out anew afterwards.
+    if (oneOnTop && !atTop)
         keepRowsInView(rowHeight);
-        m_pending = Pending::RowsKeptInView;
-    }
+    if (!oneOnTop || m_pending != Pending::Nothing)
+        m_pending = Pending::Other;
+    else
+        m_pending = atTop ? Pending::OneRowOnTop : Pending::RowsKeptInView;
     QTableView::rowsInserted(parent, start, end);
 }
 

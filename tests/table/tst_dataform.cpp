@@ -367,6 +367,17 @@ void TestDataForm::newRowsOnScreenEqualTheTableDrawnWhole()
         QVERIFY2(screenIsWhole(), "scrolled down");
     }
     view->removeEventFilter(&counter);
+    // A keyboard user in the table: no row is made current, so two readings may go in
+    // before the view is laid out again.
+    grid->setFocus();
+    grid->verticalScrollBar()->setValue(5);
+    QVERIFY(screenIsWhole());
+    const QString topBefore = grid->indexAt(QPoint(5, 2)).siblingAtColumn(0).data().toString();
+    r.send(dcVolts({0, 0, 0, 2, 0}));
+    r.send(dcVolts({0, 0, 0, 2, 1}));
+    QVERIFY2(screenIsWhole(), "two readings while scrolled down");
+    QCOMPARE(grid->indexAt(QPoint(5, 2)).siblingAtColumn(0).data().toString(), topBefore);
+    grid->clearFocus();
     grid->verticalScrollBar()->setValue(0);
     r.send(dcVolts({0, 0, 0, 0, 2}));
     QVERIFY2(screenIsWhole(), "back at the top");
