@@ -7,7 +7,6 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -42,10 +41,10 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *event) override
+    void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        m_chart.paintSurface(p, event->rect());
+        m_chart.paintSurface(p);
     }
     void mouseMoveEvent(QMouseEvent *event) override
     {
@@ -125,20 +124,19 @@ void TrendChart::releasePointer()
         m_inner->releaseMouse();
 }
 
-void TrendChart::paintSurface(QPainter &p, const QRect &area)
+void TrendChart::paintSurface(QPainter &p)
 {
-    // The whole page is drawn, and the window keeps of it only the area being repainted;
-    // what lies wholly outside that area is left out, which changes no pixel in it.
-    drawWhole(p, area);
+    // The whole page is drawn; the window keeps of it only the area being repainted.
+    drawWhole(p);
     if (hasFocus()) // the keyboard's mark, inside the edge; it goes with the focus
         drawFocusMark(p, QRect(QPoint(1, 1), m_layout.inner - QSize(2, 2)));
 }
 
-void TrendChart::drawWhole(QPainter &p, const QRect &area)
+void TrendChart::drawWhole(QPainter &p)
 {
     const ChartLayout &l = m_layout;
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.fillRect(QRect(QPoint(0, 0), l.inner) & area, kBackground);
+    p.fillRect(QRect(QPoint(0, 0), l.inner), kBackground);
 
     p.setPen(pen(Qt::black, Qt::SolidLine));
     p.drawLine(0, l.geometry.zeroY, l.lineEnd, l.geometry.zeroY);
@@ -152,7 +150,7 @@ void TrendChart::drawWhole(QPainter &p, const QRect &area)
     }
 
     if (m_vars.recordCount > 0)
-        drawReadings(p, area);
+        drawReadings(p);
 }
 
 void TrendChart::keyPressEvent(QKeyEvent *event)
@@ -189,7 +187,7 @@ void TrendChart::focusOutEvent(QFocusEvent *event)
     m_inner->update();
 }
 
-void TrendChart::drawReadings(QPainter &p, const QRect &area)
+void TrendChart::drawReadings(QPainter &p)
 {
     const ChartLayout &l = m_layout;
     fillPlotPoints(m_vars, l.geometry);
@@ -197,16 +195,11 @@ void TrendChart::drawReadings(QPainter &p, const QRect &area)
     p.setBrush(kTrace);
     const auto &pts = m_vars.plotPoints;
     auto marker = [&p](const PlotPoint &pt) { p.drawEllipse(QPoint(pt.x, pt.y), 2, 2); };
-    // A line and its two markers touch no pixel beyond their points' box and the
-    // markers' reach.
-    const QRect reach = area.adjusted(-4, -4, 4, 4);
     if (m_vars.pagePoints == 1)
         marker(pts[1]);
     for (int i = 2; i <= m_vars.pagePoints; ++i) {
         const PlotPoint &a = pts[std::size_t(i)];
         const PlotPoint &b = pts[std::size_t(i) - 1];
-        if (!reach.intersects(QRect(QPoint(a.x, a.y), QPoint(b.x, b.y)).normalized()))
-            continue;
         p.drawLine(a.x, a.y, b.x, b.y);
         marker(a);
         marker(b);

@@ -83,9 +83,9 @@ private:
     // The inner area's pixels that the points after `from` touch (plotPoints filled).
     QRect newPointsArea(std::int32_t from) const;
 
-    void paintSurface(QPainter &p, const QRect &area);
-    void drawWhole(QPainter &p, const QRect &area);
-    void drawReadings(QPainter &p, const QRect &area);
+    void paintSurface(QPainter &p);
+    void drawWhole(QPainter &p);
+    void drawReadings(QPainter &p);
 
     GVarMod &m_vars;
     ChartLayout m_layout;

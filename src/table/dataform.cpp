@@ -146,27 +146,24 @@ void DataForm::buildToolbar()
     Toolbar1->setContentsMargins(0, 0, 0, 0);
     Toolbar1->setStyleSheet(QStringLiteral("QToolBar { border: none; padding: 0px; spacing: 0px; }"
                                            "QToolButton { padding: 1px; margin: 0px; }"));
+    // The tool tips are the short texts; a screen reader gets the name and the description.
+    // Printing (up to 1389 pages, without a dialog) and "new" (it empties the log) have no
+    // keys.
     struct Button {
         const char *key;
         const char *icon;
         const char *tip;
-    };
-    static constexpr Button kButtons[]
-        = {{"new", "tb_new", "Neu"}, {"save", "tb_save", "Speichern"},
-            {"to_xls", "tb_xls", "Export"}, {"print", "tb_print", "Drucken"}};
-    // What a screen reader says of them; the tool tips stay the short ones above. Printing
-    // (up to 1389 pages, without a dialog) and "new" (it empties the log) have no keys.
-    struct Spoken {
         const char *name;
         const char *description;
     };
-    static constexpr Spoken kSpoken[] = {
-        {"Neu", "Leert die Tabelle und das Protokoll."},
-        {"Bericht speichern", "Speichert die Messwerte als Textbericht (Strg+S)."},
-        {"Export", "Speichert die Messwerte tabulatorgetrennt (Strg+E)."},
-        {"Drucken", "Druckt die Tabelle auf dem Standarddrucker."},
+    static constexpr Button kButtons[] = {
+        {"new", "tb_new", "Neu", "Neu", "Leert die Tabelle und das Protokoll."},
+        {"save", "tb_save", "Speichern", "Bericht speichern",
+            "Speichert die Messwerte als Textbericht (Strg+S)."},
+        {"to_xls", "tb_xls", "Export", "Export",
+            "Speichert die Messwerte tabulatorgetrennt (Strg+E)."},
+        {"print", "tb_print", "Drucken", "Drucken", "Druckt die Tabelle auf dem Standarddrucker."},
     };
-    int index = 0;
     for (const Button &b : kButtons) {
         const QString key = QString::fromLatin1(b.key);
         QAction *action = Toolbar1->addAction(
@@ -178,9 +175,7 @@ void DataForm::buildToolbar()
         auto *button = qobject_cast<QAbstractButton *>(Toolbar1->widgetForAction(action));
         button->setFocusPolicy(Qt::TabFocus);
         pressOnEnter(button);
-        describe(button, QString::fromUtf8(kSpoken[index].name),
-            QString::fromUtf8(kSpoken[index].description));
-        ++index;
+        describe(button, QString::fromUtf8(b.name), QString::fromUtf8(b.description));
     }
 }
 

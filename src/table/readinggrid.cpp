@@ -107,13 +107,12 @@ void ReadingGrid::doItemsLayout()
 {
     const Pending pending = m_pending;
     m_pending = Pending::Nothing;
-    const int rowHeight = verticalHeader()->defaultSectionSize();
     if (pending == Pending::RowsKeptInView) {
         updateGeometries(); // the scroll bar's range; the rows in view are where they were
         return;
     }
-    if (pending != Pending::OneRowOnTop || verticalScrollBar()->value() != 0
-        || verticalHeader()->sectionResizeMode(0) != QHeaderView::Fixed || rowHeight <= 0) {
+    // rowsInserted saw one row of the fixed height go in; the user may have scrolled since.
+    if (pending != Pending::OneRowOnTop || verticalScrollBar()->value() != 0) {
         QTableView::doItemsLayout();
         return;
     }
@@ -121,5 +120,5 @@ void ReadingGrid::doItemsLayout()
     // move down by one row, and the strip this uncovers at the top (the new row) is the
     // only part painted.
     updateGeometries();
-    viewport()->scroll(0, rowHeight);
+    viewport()->scroll(0, verticalHeader()->defaultSectionSize());
 }
