@@ -5,7 +5,8 @@ fed by the simulator at a fixed pace, its processor time and the X server's per 
 read from /proc/PID/stat, with the graph window closed and open; and the time from start
 to the first painted window.
 
-    bench/desk_cpu.py [--seconds N] [--warmup N] [--kalvendo EXE] [--metersim EXE]
+    bench/desk_cpu.py [--seconds N] [--warmup N] [--pace 100|fastest] [--graph closed|open]
+                      [--kalvendo EXE] [--metersim EXE]
 
 --warmup waits that long with readings arriving before measuring (3 s by default); a
 minute or so lets the table fill past the point where its scroll bar stops changing.
@@ -99,6 +100,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seconds", type=float, default=30)
     parser.add_argument("--warmup", type=float, default=3)
+    parser.add_argument("--pace", choices=("100", "fastest"), help="only this pace")
+    parser.add_argument("--graph", choices=("closed", "open"), help="only this case")
     parser.add_argument("--kalvendo", default=os.environ.get("KALVENDO_EXE", "build/src/kalvendo"))
     parser.add_argument("--metersim", default=os.environ.get(
         "METERSIM_EXE", "build/tools/metersim/kalvendo-metersim"))
@@ -106,7 +109,11 @@ def main():
     deskrig.KALVENDO = os.path.abspath(args.kalvendo)
     deskrig.METERSIM = os.path.abspath(args.metersim)
     for pause_ms, pace in ((100, "100 ms"), (20, "fastest")):
+        if args.pace and args.pace != pace.split()[0]:
+            continue
         for graph_open in (False, True):
+            if args.graph and args.graph != ("open" if graph_open else "closed"):
+                continue
             r = run_case(pause_ms, graph_open, args.seconds, args.warmup)
             print(f"pace {pace:7} graph {'open  ' if graph_open else 'closed'}: "
                   f"{r['readings_per_s']:5.1f} readings/s, kalvendo {r['program_ms']:.2f} ms"

@@ -236,6 +236,7 @@ void DataForm::recordStored(int nr)
     // At the top the new reading appears on top; further down the rows in view stay the
     // records they are (the grid sees to both).
     m_model->addRecordOnTop();
+    MSFlexGrid1->layOutNow();
     // Row 1 is the newest reading's row. Making it current never scrolls, and a keyboard
     // user's cursor in the table stays on the record it is on.
     if (!MSFlexGrid1->hasFocus()) {

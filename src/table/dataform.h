@@ -2,6 +2,7 @@
 #pragma once
 
 #include "meterlink/pipelineviews.h"
+#include "readinggrid.h"
 
 #include <QWidget>
 
@@ -16,7 +17,6 @@ class MessageBox;
 class Printer;
 class QAction;
 class QLabel;
-class QTableView;
 class QTimer;
 class QToolBar;
 class ReadingTableModel;
@@ -48,7 +48,7 @@ public:
     QString TextMatrix(int row, int column) const;
     QAction *toolbarButton(const QString &key) const;
 
-    QTableView *MSFlexGrid1 = nullptr;
+    ReadingGrid *MSFlexGrid1 = nullptr;
     QToolBar *Toolbar1 = nullptr;
     QLabel *Label1 = nullptr; // the clock
     QLabel *Label2 = nullptr; // "MAX:  50000"

@@ -59,6 +59,22 @@ ReadingGrid::ReadingGrid(QWidget *parent) : QTableView(parent)
     setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
 }
 
+void ReadingGrid::layOutNow()
+{
+    executeDelayedItemsLayout();
+}
+
+void ReadingGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // Without the focus the current cell looks like any other (the view repaints itself
+    // whole when the focus comes or goes), and the table makes each new reading's row
+    // current: repainting the row the cursor left would paint a second row per reading.
+    // Nor is a screen reader told of a cursor that is not where the keyboard is.
+    if (!hasFocus())
+        return;
+    QTableView::currentChanged(current, previous);
+}
+
 void ReadingGrid::rowsInserted(const QModelIndex &parent, int start, int end)
 {
     const int rowHeight = verticalHeader()->defaultSectionSize();

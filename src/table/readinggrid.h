@@ -20,8 +20,15 @@ public:
 
     void doItemsLayout() override;
     void reset() override;
+    // Lays the view out at once instead of at the next turn of the event loop. Called after
+    // each new reading, a paint can never come between a new row and the move of the rows
+    // on screen (it would draw the rows where they are after the move, and the move would
+    // then show one of them twice), and readings that come in a burst each move the rows by
+    // one instead of making the view lay itself out whole.
+    void layOutNow();
 
 protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void rowsInserted(const QModelIndex &parent, int start, int end) override;
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
 

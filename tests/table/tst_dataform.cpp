@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
@@ -344,17 +345,31 @@ void TestDataForm::newRowsOnScreenEqualTheTableDrawnWhole()
         }
         QVERIFY2(screenIsWhole(), step.what);
     }
-    // Scrolled down, the rows in view stay: the screen is the same and nothing of the rows
-    // is painted, also at the very end of the table.
+    // What the rows' paints cover.
     struct PaintCounter : QObject {
         int paints = 0;
+        QRegion painted;
         bool eventFilter(QObject *, QEvent *event) override
         {
-            paints += event->type() == QEvent::Paint;
+            if (event->type() == QEvent::Paint) {
+                ++paints;
+                painted += static_cast<QPaintEvent *>(event)->region();
+            }
             return false;
         }
     } counter;
     view->installEventFilter(&counter);
+    // At the top a reading paints its own row and nothing else: the row it pushed down is
+    // moved on screen, not painted again.
+    for (int i = 0; i < 3; ++i) {
+        counter.painted = QRegion();
+        r.send(dcVolts({0, 0, 1, 0, i}));
+        QTest::qWait(5);
+        QCOMPARE(counter.painted.boundingRect(),
+            QRect(0, 0, view->width(), grid->verticalHeader()->defaultSectionSize()));
+    }
+    // Scrolled down, the rows in view stay: the screen is the same and nothing of the rows
+    // is painted, also at the very end of the table.
     for (const int where : {5, grid->verticalScrollBar()->maximum()}) {
         grid->verticalScrollBar()->setValue(where);
         QVERIFY(screenIsWhole());
