@@ -7,6 +7,7 @@
 #include "platform/accessibility.h"
 #include "platform/pictures.h"
 #include "platform/uifonts.h"
+#include "valuelabel.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -109,7 +110,9 @@ void ShowForm::buildReadout()
     Picture8->setGeometry(128, 48, 33, 17);
     Picture8->setPixmap(picture(QStringLiteral("continuity"), {30, 15}));
 
-    Label4 = label(this, {16, 56, 441, 97}, uiFont(QStringLiteral("Arial"), 72));
+    Label4 = new ValueLabel(this); // the same as a QLabel, drawn for less
+    Label4->setGeometry(16, 56, 441, 97);
+    Label4->setFont(uiFont(QStringLiteral("Arial"), 72));
     Label4->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label5 = label(this, {88, 72, 369, 113}, uiFont(QStringLiteral("Arial"), 48, true),
         QStringLiteral("OFFLINE"));

@@ -49,6 +49,7 @@ private slots:
     void offlineKeepsAnnunciators();
     void functionIcons();
     void screenEqualsTheWholeDrawingAsReadingsArrive();
+    void valueLooksAsALabelShowsIt();
 };
 
 void TestReadoutPanel::atStartOffline()
@@ -215,6 +216,53 @@ void TestReadoutPanel::screenEqualsTheWholeDrawingAsReadingsArrive()
         // In this order: the screen settles first, then the whole drawing of that state.
         const QImage shownNow = onScreen();
         QVERIFY2(shownNow == drawnWhole(), qPrintable(o.show->Label4->text()));
+    }
+}
+
+void TestReadoutPanel::valueLooksAsALabelShowsIt()
+{
+    // The large value, drawn from kept glyphs, against a plain QLabel drawing the same text
+    // in its place, in the panel where the other texts are drawn too: a falling sweep, as
+    // the meter sends it, and back up.
+    Online o;
+    o.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(o.form.get()));
+    ShowForm *show = o.show;
+    QLabel label(show);
+    label.setFont(show->Label4->font());
+    label.setAlignment(show->Label4->alignment());
+    label.setGeometry(show->Label4->geometry());
+    label.hide();
+    const auto settled = [&] {
+        QImage last;
+        for (int i = 0; i < 20; ++i) {
+            QTest::qWait(10);
+            const QPoint corner = show->Label4->mapTo(o.form.get(), QPoint(0, 0));
+            QImage now = o.form->screen()
+                             ->grabWindow(o.form->winId(), corner.x(), corner.y(),
+                                 show->Label4->width(), show->Label4->height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+            if (now == last)
+                break;
+            last = std::move(now);
+        }
+        return last;
+    };
+    for (int k = 0; k <= 36; ++k) {
+        const int value = 40000 - 85000 * (k <= 18 ? k : 36 - k) / 18 + (k > 18 ? 7 : 0);
+        const int count = std::abs(value);
+        o.send(meterFrame(1, 2, value < 0 ? 0x20 : 0,
+            {count / 10000 % 10, count / 1000 % 10, count / 100 % 10, count / 10 % 10,
+                count % 10}));
+        const QImage kept = settled();
+        label.setText(show->Label4->text());
+        show->Label4->hide();
+        label.show();
+        const QImage plain = settled();
+        label.hide();
+        show->Label4->show();
+        QVERIFY2(kept == plain, qPrintable(label.text()));
     }
 }
 

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+
+// The reading in the meter's large digits: a QLabel that shows exactly what a QLabel shows,
+// at a fraction of the cost. Glyphs this large are too big for Qt's glyph cache, so the
+// label's text drawing fills every glyph's outline anew with each reading, and that filling
+// is most of the processor time a reading costs. Here the text is drawn as a QLabel draws
+// it, but onto a recorder that keeps the outlines instead of filling them; each glyph's
+// outline is then filled once into an image, kept by the outline's exact points, and copied
+// to the screen from there.
+//
+// The outlines are fetched anew at each paint, the same way as the label's own drawing
+// fetches them, because the font's hinting does not always give a glyph the same outline:
+// it depends on what else the program drew before. A kept image is used only for exactly
+// the outline it was filled from, so the pixels are those the label's drawing gives.
+class ValueLabel final : public QLabel {
+    Q_OBJECT
+public:
+    explicit ValueLabel(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    struct Filled {
+        QImage image;
+        QPoint offset; // where it goes on the label
+    };
+    const Filled &filled(const QByteArray &key, const QPainterPath &outline, QPoint toDevice,
+        const QBrush &brush, bool antialiased);
+
+    QHash<QByteArray, Filled> m_filled; // by the glyph's points, its device offset, the brush
+    QImage m_scratch; // where glyphs are filled at their device coordinates
+};
