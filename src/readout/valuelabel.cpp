@@ -69,7 +69,8 @@ public:
     void drawEllipse(const QRectF &) override { other = true; }
     void drawPoints(const QPointF *, int) override { other = true; }
     void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { other = true; }
-    void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override
+    void drawImage(
+        const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override
     {
         other = true;
     }
@@ -198,8 +199,8 @@ QByteArray glyphKey(
         key.append(reinterpret_cast<const char *>(&e.x), sizeof e.x);
         key.append(reinterpret_cast<const char *>(&e.y), sizeof e.y);
     }
-    const qint32 tail[4] = {toDevice.x(), toDevice.y(), qint32(brush.color().rgba()),
-        qint32(antialiased)};
+    const qint32 tail[4]
+        = {toDevice.x(), toDevice.y(), qint32(brush.color().rgba()), qint32(antialiased)};
     key.append(reinterpret_cast<const char *>(tail), sizeof tail);
     return key;
 }
@@ -219,11 +220,12 @@ const ValueLabel::Filled &ValueLabel::filled(const QByteArray &key, const QPaint
     // Filled at the very device coordinates the label's own drawing fills it at, through
     // the same transformation: rounding, curve flattening and coverage all come out the
     // same, pixel for pixel. Then the glyph's pixels are cut out.
-    const QRect onDevice = outline.boundingRect().toAlignedRect().translated(toDevice).adjusted(
-        -1, -1, 1, 1);
+    const QRect onDevice
+        = outline.boundingRect().toAlignedRect().translated(toDevice).adjusted(-1, -1, 1, 1);
     const QSize needed(onDevice.right() + 1, onDevice.bottom() + 1);
     if (m_scratch.width() < needed.width() || m_scratch.height() < needed.height())
-        m_scratch = QImage(needed.expandedTo(m_scratch.size()), QImage::Format_ARGB32_Premultiplied);
+        m_scratch
+            = QImage(needed.expandedTo(m_scratch.size()), QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&m_scratch);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(onDevice, Qt::transparent);
@@ -252,17 +254,17 @@ void ValueLabel::paintEvent(QPaintEvent *event)
         option.initFrom(this);
         recording.setPen(option.palette.color(foregroundRole()));
         style()->drawItemText(&recording, contentsRect(),
-            int(QStyle::visualAlignment(Qt::LeftToRight, alignment()))
-                | Qt::TextForceLeftToRight,
+            int(QStyle::visualAlignment(Qt::LeftToRight, alignment())) | Qt::TextForceLeftToRight,
             option.palette, isEnabled(), text(), foregroundRole());
     }
-    const bool plain = !device.engine.other && margin() == 0 && indent() <= 0
-        && frameWidth() == 0 && textFormat() != Qt::RichText;
+    const bool plain = !device.engine.other && margin() == 0 && indent() <= 0 && frameWidth() == 0
+        && textFormat() != Qt::RichText && !text().isRightToLeft();
     if (plain) {
         QPainter painter(this);
         const QTransform toDevice = painter.deviceTransform();
         const QPoint shift(int(toDevice.dx()), int(toDevice.dy()));
-        if (toDevice.type() <= QTransform::TxTranslate && shift == QPointF(toDevice.dx(), toDevice.dy())) {
+        if (toDevice.type() <= QTransform::TxTranslate
+            && shift == QPointF(toDevice.dx(), toDevice.dy())) {
             for (const OutlineFill &fill : device.engine.fills) {
                 painter.save();
                 if (!fill.clip.isEmpty())

@@ -7,12 +7,12 @@
 #include <QLabel>
 
 // The reading in the meter's large digits: a QLabel that shows exactly what a QLabel shows,
-// at a fraction of the cost. Glyphs this large are too big for Qt's glyph cache, so the
-// label's text drawing fills every glyph's outline anew with each reading, and that filling
-// is most of the processor time a reading costs. Here the text is drawn as a QLabel draws
-// it, but onto a recorder that keeps the outlines instead of filling them; each glyph's
-// outline is then filled once into an image, kept by the outline's exact points, and copied
-// to the screen from there.
+// for less work. Glyphs this large are too big for Qt's glyph cache, so a label's text
+// drawing fills every glyph's outline anew with each reading, about half of all the
+// instructions a reading costs. Here the text is drawn as a QLabel draws it, but onto a
+// recorder that keeps the outlines instead of filling them; each glyph's outline is then
+// filled once into an image, kept by the outline's exact points and its place on the
+// device, and copied to the screen from there.
 //
 // The outlines are fetched anew at each paint, the same way as the label's own drawing
 // fetches them, because the font's hinting does not always give a glyph the same outline:
