@@ -15,9 +15,9 @@
 
 namespace {
 
-// Filled glyphs kept at most: a dozen characters at a few sub-pixel places each stay far
-// below it; it bounds the memory should the outlines wander.
-constexpr qsizetype kMaxFilled = 256;
+// Filled glyphs kept at most, about 4 KiB each in black, half a MiB in all: the digits at
+// the places a changing reading puts them (each of its widths centres them elsewhere) fit.
+constexpr qsizetype kMaxFilled = 128;
 
 // What the text drawing asks to have filled: the glyphs' outlines, where, and with what.
 struct OutlineFill {
@@ -215,18 +215,17 @@ const ValueLabel::Filled &ValueLabel::filled(const QByteArray &key, const QPaint
     const auto found = m_filled.constFind(key);
     if (found != m_filled.constEnd())
         return *found;
-    if (m_filled.size() >= kMaxFilled)
-        m_filled.clear();
+    if (m_filled.size() >= kMaxFilled) // the oldest goes
+        m_filled.remove(m_fillOrder.takeFirst());
+    m_fillOrder.append(key);
     // Filled at the very device coordinates the label's own drawing fills it at, through
     // the same transformation: rounding, curve flattening and coverage all come out the
     // same, pixel for pixel. Then the glyph's pixels are cut out.
     const QRect onDevice
         = outline.boundingRect().toAlignedRect().translated(toDevice).adjusted(-1, -1, 1, 1);
-    const QSize needed(onDevice.right() + 1, onDevice.bottom() + 1);
-    if (m_scratch.width() < needed.width() || m_scratch.height() < needed.height())
-        m_scratch
-            = QImage(needed.expandedTo(m_scratch.size()), QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&m_scratch);
+    QImage scratch(
+        onDevice.right() + 1, onDevice.bottom() + 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(onDevice, Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -235,7 +234,7 @@ const ValueLabel::Filled &ValueLabel::filled(const QByteArray &key, const QPaint
     painter.fillPath(outline, brush);
     painter.end();
     Filled f;
-    f.image = m_scratch.copy(onDevice);
+    f.image = scratch.copy(onDevice);
     // In black, as the reading is, a glyph is all in its alpha: a quarter of the memory.
     if (brush.style() == Qt::SolidPattern && brush.color().rgba() == qRgb(0, 0, 0))
         f.image.convertTo(QImage::Format_Alpha8);
@@ -285,6 +284,8 @@ void ValueLabel::paintEvent(QPaintEvent *event)
 void ValueLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         m_filled.clear();
+        m_fillOrder.clear();
+    }
 }

@@ -36,5 +36,5 @@ private:
         const QBrush &brush, bool antialiased);
 
     QHash<QByteArray, Filled> m_filled; // by the glyph's points, its device offset, the brush
-    QImage m_scratch; // where glyphs are filled at their device coordinates
+    QList<QByteArray> m_fillOrder; // the keys, oldest first
 };
