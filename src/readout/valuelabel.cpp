@@ -244,6 +244,12 @@ const ValueLabel::Filled &ValueLabel::filled(const QByteArray &key, const QPaint
 
 void ValueLabel::paintEvent(QPaintEvent *event)
 {
+    // Only a plain left-to-right text filling the whole label is drawn from kept glyphs.
+    if (margin() != 0 || indent() > 0 || frameWidth() != 0 || textFormat() == Qt::RichText
+        || text().isRightToLeft()) {
+        QLabel::paintEvent(event);
+        return;
+    }
     // The text drawn as QLabel draws it, onto the recorder.
     RecordingDevice device(this);
     {
@@ -256,9 +262,7 @@ void ValueLabel::paintEvent(QPaintEvent *event)
             int(QStyle::visualAlignment(Qt::LeftToRight, alignment())) | Qt::TextForceLeftToRight,
             option.palette, isEnabled(), text(), foregroundRole());
     }
-    const bool plain = !device.engine.other && margin() == 0 && indent() <= 0 && frameWidth() == 0
-        && textFormat() != Qt::RichText && !text().isRightToLeft();
-    if (plain) {
+    if (!device.engine.other) {
         QPainter painter(this);
         const QTransform toDevice = painter.deviceTransform();
         const QPoint shift(int(toDevice.dx()), int(toDevice.dy()));
