@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -62,9 +63,11 @@ QLabel *annunciator(QWidget *parent, QRect geometry, const QString &caption)
 
 constexpr int kLabel16PlaceWidth = 21;
 
-// Where the bar graph, the minus mark and the scale dots are drawn: what a reading may
-// change there is repainted whole.
-constexpr QRect kBarArea(48, 166, 402, 44);
+// Where the bar graph's segments and the minus mark are drawn, and below them the scale's
+// dots, which only going online or offline changes. What changes in either is repainted
+// whole.
+constexpr QRect kSegmentsArea(48, 166, 402, 22);
+constexpr QRect kDotsArea(48, 188, 402, 22);
 
 // The bar graph: segment i at x = 72 + 8i from y 168, longer every fifth and tenth.
 int segmentBottom(int i)
@@ -214,10 +217,11 @@ void ShowForm::drawReadout(const ReadoutState &s)
     for (QLabel *l : labelline)
         l->setVisible(s.online);
     const BarLook bar{m_state.barLit, isMinusMarkShown(), m_state.online};
-    if (bar != m_barShown) {
-        m_barShown = bar;
-        update(kBarArea);
-    }
+    if (bar.lit != m_barShown.lit || bar.minus != m_barShown.minus)
+        update(kSegmentsArea);
+    if (bar.dots != m_barShown.dots)
+        update(kDotsArea);
+    m_barShown = bar;
 }
 
 bool ShowForm::isSegmentLit(int i) const
@@ -230,20 +234,24 @@ bool ShowForm::isMinusMarkShown() const
     return m_state.negativeShown;
 }
 
-void ShowForm::paintEvent(QPaintEvent *)
+void ShowForm::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     p.drawPixmap(0, 0, picture(QStringLiteral("showform_bg"), {500, 600}));
-    // The bar graph and its marks take the platform's default line colour, black.
-    p.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::FlatCap));
-    for (int i = 0; i < ReadoutState::barSegments; ++i)
-        if (isSegmentLit(i)) {
-            const qreal x = 72 + 8 * i;
-            p.drawLine(QPointF(x, 168), QPointF(x, segmentBottom(i)));
-        }
-    if (isMinusMarkShown())
-        p.drawLine(QPointF(50, 173), QPointF(64, 173));
-    if (m_state.online) {
+    // Most repaints are behind a label that changed, or of the bar's segments alone.
+    const QRect dirty = event->rect();
+    if (dirty.intersects(kSegmentsArea)) {
+        // The bar graph and its marks take the platform's default line colour, black.
+        p.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::FlatCap));
+        for (int i = 0; i < ReadoutState::barSegments; ++i)
+            if (isSegmentLit(i)) {
+                const qreal x = 72 + 8 * i;
+                p.drawLine(QPointF(x, 168), QPointF(x, segmentBottom(i)));
+            }
+        if (isMinusMarkShown())
+            p.drawLine(QPointF(50, 173), QPointF(64, 173));
+    }
+    if (m_state.online && dirty.intersects(kDotsArea)) {
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);
         for (int left : kShapelineLeft)

@@ -7,6 +7,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -22,6 +23,23 @@ QPen pen(const QColor &colour, Qt::PenStyle style)
     QPen p(colour, 1, style, Qt::FlatCap);
     p.setCosmetic(true);
     return p;
+}
+
+constexpr int markerRadius = 2;
+
+// The pixels a one-pixel line between two points can touch, with a pixel to spare.
+QRect lineReach(int x1, int y1, int x2, int y2)
+{
+    return QRect(
+        QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)))
+        .adjusted(-1, -1, 1, 1);
+}
+
+// The pixels a marker can touch, its outline included, with a pixel to spare.
+QRect markerReach(const PlotPoint &pt)
+{
+    const int reach = markerRadius + 2;
+    return QRect(pt.x - reach, pt.y - reach, 2 * reach + 1, 2 * reach + 1);
 }
 
 } // namespace
@@ -41,10 +59,10 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         QPainter p(this);
-        m_chart.paintSurface(p);
+        m_chart.paintSurface(p, event->rect());
     }
     void mouseMoveEvent(QMouseEvent *event) override
     {
@@ -124,33 +142,39 @@ void TrendChart::releasePointer()
         m_inner->releaseMouse();
 }
 
-void TrendChart::paintSurface(QPainter &p)
+void TrendChart::paintSurface(QPainter &p, const QRect &dirty)
 {
-    // The whole page is drawn; the window keeps of it only the area being repainted.
-    drawWhole(p);
+    // The page is drawn in its order, leaving out the lines and markers that lie wholly
+    // outside the area being repainted: clipping would throw all their pixels away, and
+    // a new reading repaints only a few pixels around its line.
+    drawWhole(p, dirty);
     if (hasFocus()) // the keyboard's mark, inside the edge; it goes with the focus
         drawFocusMark(p, QRect(QPoint(1, 1), m_layout.inner - QSize(2, 2)));
 }
 
-void TrendChart::drawWhole(QPainter &p)
+void TrendChart::drawWhole(QPainter &p, const QRect &dirty)
 {
     const ChartLayout &l = m_layout;
     p.setRenderHint(QPainter::Antialiasing, false);
     p.fillRect(QRect(QPoint(0, 0), l.inner), kBackground);
 
+    auto drawLine = [&p, &dirty](int x1, int y1, int x2, int y2) {
+        if (lineReach(x1, y1, x2, y2).intersects(dirty))
+            p.drawLine(x1, y1, x2, y2);
+    };
     p.setPen(pen(Qt::black, Qt::SolidLine));
-    p.drawLine(0, l.geometry.zeroY, l.lineEnd, l.geometry.zeroY);
+    drawLine(0, l.geometry.zeroY, l.lineEnd, l.geometry.zeroY);
     p.setPen(pen(kGrid, Qt::DotLine));
     for (int y : l.gridLevels)
-        p.drawLine(0, y, l.lineEnd, y);
+        drawLine(0, y, l.lineEnd, y);
     p.setPen(pen(kGrid, Qt::SolidLine));
     for (int i = 1; i <= GVarMod::pageSize; ++i) {
         const int x = l.geometry.xStep * i;
-        p.drawLine(x, l.tickTop, x, l.tickBottom);
+        drawLine(x, l.tickTop, x, l.tickBottom);
     }
 
     if (m_vars.recordCount > 0)
-        drawReadings(p);
+        drawReadings(p, dirty);
 }
 
 void TrendChart::keyPressEvent(QKeyEvent *event)
@@ -187,20 +211,24 @@ void TrendChart::focusOutEvent(QFocusEvent *event)
     m_inner->update();
 }
 
-void TrendChart::drawReadings(QPainter &p)
+void TrendChart::drawReadings(QPainter &p, const QRect &dirty)
 {
     const ChartLayout &l = m_layout;
     fillPlotPoints(m_vars, l.geometry);
     p.setPen(pen(kTrace, Qt::SolidLine));
     p.setBrush(kTrace);
     const auto &pts = m_vars.plotPoints;
-    auto marker = [&p](const PlotPoint &pt) { p.drawEllipse(QPoint(pt.x, pt.y), 2, 2); };
+    auto marker = [&p, &dirty](const PlotPoint &pt) {
+        if (markerReach(pt).intersects(dirty))
+            p.drawEllipse(QPoint(pt.x, pt.y), markerRadius, markerRadius);
+    };
     if (m_vars.pagePoints == 1)
         marker(pts[1]);
     for (int i = 2; i <= m_vars.pagePoints; ++i) {
         const PlotPoint &a = pts[std::size_t(i)];
         const PlotPoint &b = pts[std::size_t(i) - 1];
-        p.drawLine(a.x, a.y, b.x, b.y);
+        if (lineReach(a.x, a.y, b.x, b.y).intersects(dirty))
+            p.drawLine(a.x, a.y, b.x, b.y);
         marker(a);
         marker(b);
     }

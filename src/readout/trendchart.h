@@ -83,9 +83,10 @@ private:
     // The inner area's pixels that the points after `from` touch (plotPoints filled).
     QRect newPointsArea(std::int32_t from) const;
 
-    void paintSurface(QPainter &p);
-    void drawWhole(QPainter &p);
-    void drawReadings(QPainter &p);
+    // Each draws, in order, what touches `dirty`, the area being repainted.
+    void paintSurface(QPainter &p, const QRect &dirty);
+    void drawWhole(QPainter &p, const QRect &dirty);
+    void drawReadings(QPainter &p, const QRect &dirty);
 
     GVarMod &m_vars;
     ChartLayout m_layout;

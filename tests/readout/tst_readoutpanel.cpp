@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "areapaint.h"
 #include "mainrig.h"
 
 #include "readout/showform.h"
@@ -50,6 +51,7 @@ private slots:
     void functionIcons();
     void screenEqualsTheWholeDrawingAsReadingsArrive();
     void valueLooksAsALabelShowsIt();
+    void anyAreaRepaintedAloneShowsTheWholeDrawing();
 };
 
 void TestReadoutPanel::atStartOffline()
@@ -217,6 +219,11 @@ void TestReadoutPanel::screenEqualsTheWholeDrawingAsReadingsArrive()
         const QImage shownNow = onScreen();
         QVERIFY2(shownNow == drawnWhole(), qPrintable(o.show->Label4->text()));
     }
+    // Offline the bar and its scale dots go; online they come back.
+    show->showOffline();
+    QVERIFY2(onScreen() == drawnWhole(), "offline");
+    show->showOnline();
+    QVERIFY2(onScreen() == drawnWhole(), "online again");
 }
 
 void TestReadoutPanel::valueLooksAsALabelShowsIt()
@@ -264,6 +271,18 @@ void TestReadoutPanel::valueLooksAsALabelShowsIt()
         show->Label4->show();
         QVERIFY2(kept == plain, qPrintable(label.text()));
     }
+}
+
+void TestReadoutPanel::anyAreaRepaintedAloneShowsTheWholeDrawing()
+{
+    // The bar graph, the minus mark and the scale dots are drawn only when the area being
+    // repainted reaches the bar's place. Around it, each small area repainted alone must
+    // show what the whole panel shows there.
+    Online o;
+    o.send(meterFrame(1, 2, 0x20, {2, 7, 5, 0, 0})); // negative, part of the bar lit
+    QVERIFY(o.show->isMinusMarkShown());
+    const QRect unlike = firstAreaUnlikeWhole(*o.show, QRect(40, 158, 420, 60), QSize(6, 5));
+    QVERIFY2(unlike.isEmpty(), qPrintable(describe(unlike)));
 }
 
 QTEST_MAIN(TestReadoutPanel)

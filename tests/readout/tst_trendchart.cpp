@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "areapaint.h"
 #include "logfixture.h"
 
 #include "meterlink/gvarmod.h"
@@ -129,6 +130,7 @@ private slots:
     void cursorBoxStaysInside();
     void cursorLeavesAndReleasesThePointer();
     void growingPageOnScreenEqualsOneDrawnWhole();
+    void anyAreaRepaintedAloneShowsTheWholeDrawing();
     void pagingRelabelsAndRedraws();
     void pagingPicturesFollowThePointer();
     void zoomPicturesFollowTheButton();
@@ -471,6 +473,28 @@ void TestTrendChart::growingPageOnScreenEqualsOneDrawnWhole()
             shown == drawnWhole(p.vars), qPrintable(QStringLiteral("after %1 readings").arg(n)));
         QVERIFY(count(shown, kRed) > 0 || p.vars.recordCount == 0);
     }
+}
+
+void TestTrendChart::anyAreaRepaintedAloneShowsTheWholeDrawing()
+{
+    // A repaint draws only the lines and markers that reach the area being repainted. Steep
+    // lines across the whole height, markers at the top and bottom edges and beyond the
+    // scale, a full page over the ticks and the dotted grid: each area of a few pixels,
+    // repainted alone, must show what the whole drawing shows there, also with the focus
+    // mark on.
+    Panel p;
+    p.fill(GVarMod::pageSize - 1, [](int nr) {
+        return nr % 3 == 0 ? 500.0 : (nr % 3 == 1 ? -500.0 : 37.0 * (nr % 11) - 190.0);
+    });
+    QWidget &surface = *p.form.Picture1->inner();
+    const QRect within = surface.rect();
+    QRect unlike = firstAreaUnlikeWhole(surface, within, QSize(4, 3));
+    QVERIFY2(unlike.isEmpty(), qPrintable(describe(unlike)));
+
+    p.form.Picture1->setFocus();
+    QTRY_VERIFY(p.form.Picture1->hasFocus());
+    unlike = firstAreaUnlikeWhole(surface, within, QSize(5, 7));
+    QVERIFY2(unlike.isEmpty(), qPrintable(describe(unlike)));
 }
 
 QTEST_MAIN(TestTrendChart)
