@@ -8,6 +8,7 @@
 #include <QSerialPort>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -25,11 +26,16 @@ qint64 monotonicUs()
     return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
-// While bytes come, the line is looked at every 5 ms even when nothing arrives, so that a
-// quiet line is seen as such and a read's bytes are known to have arrived since the last
-// look. After two seconds without a byte the reader only wakes to notice a stop.
-constexpr int kLookMs = 5;
-constexpr int kIdleLookMs = 500;
+// While bytes come, the line is looked at even when nothing arrives, so that a quiet line
+// is seen as such and a read's bytes are known to have arrived since the last look. The
+// first look after a read comes when it can show a pause: a byte time and the quiet gap
+// later. Then the line is looked at every 10 ms, well within the 20 ms a look may come
+// before the bytes after it for them to be known to follow one another. Every look wakes
+// the processor, so there are no more than that. After two seconds without a byte the
+// reader only wakes to notice a stop.
+constexpr qint64 kFirstLookUs = FrameSplitter::byteTimeUs + FrameSplitter::quietGapUs + 500;
+constexpr qint64 kLookUs = 10000;
+constexpr qint64 kIdleLookUs = 500000;
 constexpr qint64 kBusyForUs = 2000000;
 
 class Splitting final : public FrameSplitter::Output {
@@ -127,11 +133,17 @@ void SerialReader::run(std::promise<OpenResult> *opened)
     FrameSplitter splitter(output);
     qint64 lastByteUs = monotonicUs();
     splitter.lineIdle(lastByteUs);
+    bool seenEmptySinceRead = true;
     char buffer[1024];
     for (;;) {
-        const bool busy = splitter.waiting() || monotonicUs() - lastByteUs < kBusyForUs;
+        const qint64 before = monotonicUs();
+        qint64 waitUs = kIdleLookUs;
+        if (splitter.waiting() || before - lastByteUs < kBusyForUs)
+            waitUs = seenEmptySinceRead ? kLookUs
+                                        : std::max<qint64>(0, lastByteUs + kFirstLookUs - before);
+        const timespec wait{time_t(waitUs / 1000000), long(waitUs % 1000000) * 1000};
         pollfd fds[2] = {{fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, busy ? kLookMs : kIdleLookMs);
+        const int ready = ::ppoll(fds, 2, &wait, nullptr);
         const qint64 now = monotonicUs();
         if (ready < 0) {
             if (errno == EINTR)
@@ -146,8 +158,10 @@ void SerialReader::run(std::promise<OpenResult> *opened)
             // Seen empty: the time is taken before the look, so that a processor taken
             // away in between cannot make the line look quiet for longer than it was.
             int waiting = 0;
-            if (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0)
+            if (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0) {
                 splitter.lineIdle(now);
+                seenEmptySinceRead = true;
+            }
             continue;
         }
         // A pulled cable: the read fails, or ends (a hung-up pseudo-terminal), or the line
@@ -159,6 +173,7 @@ void SerialReader::run(std::promise<OpenResult> *opened)
                 const qint64 readAt = monotonicUs(); // no byte of them came later
                 m_lineBytes.fetch_add(n, std::memory_order_relaxed);
                 lastByteUs = readAt;
+                seenEmptySinceRead = false;
                 splitter.bytesRead(QByteArrayView(buffer, n), readAt);
                 continue;
             }
