@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QPainter>
+#include <QRegion>
 #include <QSvgRenderer>
 
 static void initPictureResources()
@@ -30,4 +31,13 @@ QPixmap picture(const QString &name, QSize size)
     }
     cache.insert(key, pixmap);
     return pixmap;
+}
+
+void drawBackground(QPainter &p, const QPixmap &picture, const QRegion &area)
+{
+    for (const QRect &rect : area) {
+        p.setClipRect(rect);
+        p.drawPixmap(0, 0, picture);
+    }
+    p.setClipping(false);
 }

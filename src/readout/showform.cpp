@@ -237,7 +237,7 @@ bool ShowForm::isMinusMarkShown() const
 void ShowForm::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    p.drawPixmap(0, 0, picture(QStringLiteral("showform_bg"), {500, 600}));
+    drawBackground(p, picture(QStringLiteral("showform_bg"), {500, 600}), event->region());
     // Most repaints are behind a label that changed, or of the bar's segments alone.
     const QRect dirty = event->rect();
     if (dirty.intersects(kSegmentsArea)) {

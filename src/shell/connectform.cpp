@@ -13,6 +13,7 @@
 #include "platform/uifonts.h"
 
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -109,10 +110,10 @@ void ConnectForm::Form_Load()
     Combo1->move(Combo1->x(), px(200));
 }
 
-void ConnectForm::paintEvent(QPaintEvent *)
+void ConnectForm::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    p.drawPixmap(0, 0, picture(QStringLiteral("connectform_bg"), {950, 40}));
+    drawBackground(p, picture(QStringLiteral("connectform_bg"), {950, 40}), event->region());
 }
 
 void ConnectForm::setButtonPicture(int index)

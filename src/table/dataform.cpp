@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTableView>
 #include <QTimer>
@@ -219,10 +220,10 @@ void DataForm::Toolbar1_ButtonClick(const QString &key)
         m_startResync();
 }
 
-void DataForm::paintEvent(QPaintEvent *)
+void DataForm::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    p.drawPixmap(0, 0, picture(QStringLiteral("dataform_bg"), {438, 600}));
+    drawBackground(p, picture(QStringLiteral("dataform_bg"), {438, 600}), event->region());
 }
 
 void DataForm::setCountCaption(const QString &text)
