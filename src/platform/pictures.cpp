@@ -33,11 +33,38 @@ QPixmap picture(const QString &name, QSize size)
     return pixmap;
 }
 
-void drawBackground(QPainter &p, const QPixmap &picture, const QRegion &area)
+namespace {
+
+bool allOpaque(const QImage &image)
 {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void drawBackground(QPainter &p, const QString &name, QSize size, const QRegion &area)
+{
+    // Kept as an image of the window's own kind: a picture without a see-through pixel is
+    // kept opaque, so that drawing it copies its lines instead of blending them.
+    static QHash<QString, QImage> kept;
+    const QString key = QStringLiteral("%1@%2x%3").arg(name).arg(size.width()).arg(size.height());
+    auto it = kept.find(key);
+    if (it == kept.end()) {
+        QImage image
+            = picture(name, size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (allOpaque(image))
+            image.convertTo(QImage::Format_RGB32);
+        it = kept.insert(key, image);
+    }
     for (const QRect &rect : area) {
         p.setClipRect(rect);
-        p.drawPixmap(0, 0, picture);
+        p.drawImage(0, 0, *it);
     }
     p.setClipping(false);
 }

@@ -15,4 +15,4 @@ QPixmap picture(const QString &name, QSize size);
 // event's region), one rectangle of it at a time. Clipped to one rectangle, Qt copies the
 // picture line by line; clipped to several, it blends the picture span by span and hands
 // the spans of a tall area to its thread pool, waking other threads at every repaint.
-void drawBackground(QPainter &p, const QPixmap &picture, const QRegion &area);
+void drawBackground(QPainter &p, const QString &name, QSize size, const QRegion &area);

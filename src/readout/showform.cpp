@@ -237,9 +237,9 @@ bool ShowForm::isMinusMarkShown() const
 void ShowForm::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    drawBackground(p, picture(QStringLiteral("showform_bg"), {500, 600}), event->region());
+    drawBackground(p, QStringLiteral("showform_bg"), {500, 600}, event->region());
     // Most repaints are behind a label that changed, or of the bar's segments alone.
-    const QRect dirty = event->rect();
+    const QRegion &dirty = event->region();
     if (dirty.intersects(kSegmentsArea)) {
         // The bar graph and its marks take the platform's default line colour, black.
         p.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::FlatCap));

@@ -11,12 +11,15 @@
 #include <QStyleOption>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
 
-// Filled glyphs kept at most, about 4 KiB each in black, half a MiB in all: the digits at
-// the places a changing reading puts them (each of its widths centres them elsewhere) fit.
+// Filled glyphs kept at most, about 16 KiB each, 2 MiB in all: the digits at the places a
+// changing reading puts them (each of its widths centres them elsewhere) fit. They are kept
+// in the window's own premultiplied format, so that copying one is Qt's fast blend; kept
+// as alpha alone they took a quarter of the memory but twice the work per reading.
 constexpr qsizetype kMaxFilled = 128;
 
 // What the text drawing asks to have filled: the glyphs' outlines, where, and with what.
@@ -129,10 +132,14 @@ private:
     const QWidget *m_like;
 };
 
-// One glyph's outline (or, where glyphs reach into each other, a few glyphs'): the text
-// drawing's outline cut between glyphs, as it is filled on the label, its points exactly as
-// the text drawing computes them.
-QList<QPainterPath> glyphOutlines(const OutlineFill &fill)
+// Where one glyph's outline lies among the elements of the text drawing's outline (or, where
+// glyphs reach into each other, a few glyphs'): the outline cut between glyphs.
+struct GlyphSpan {
+    int first = 0;
+    int end = 0;
+};
+
+std::vector<GlyphSpan> glyphSpans(const QPainterPath &path)
 {
     struct Contour {
         int first = 0;
@@ -143,7 +150,6 @@ QList<QPainterPath> glyphOutlines(const OutlineFill &fill)
     // The contours of one glyph follow each other and overlap in x; a gap lies between
     // glyphs.
     std::vector<Contour> contours;
-    const QPainterPath &path = fill.outline;
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         if (e.isMoveTo() || contours.empty())
@@ -153,7 +159,7 @@ QList<QPainterPath> glyphOutlines(const OutlineFill &fill)
         c.left = std::min(c.left, e.x);
         c.right = std::max(c.right, e.x);
     }
-    QList<QPainterPath> outlines;
+    std::vector<GlyphSpan> spans;
     std::size_t k = 0;
     while (k < contours.size()) {
         std::size_t j = k + 1;
@@ -162,46 +168,57 @@ QList<QPainterPath> glyphOutlines(const OutlineFill &fill)
             right = std::max(right, contours[j].right);
             ++j;
         }
-        // Placed as the text drawing places them: each point plus the item's place.
-        QPainterPath outline;
-        outline.setFillRule(path.fillRule());
-        const auto at = [&](int i) {
-            const QPainterPath::Element e = path.elementAt(i);
-            return QPointF(e.x + fill.at.x(), e.y + fill.at.y());
-        };
-        for (int i = contours[k].first; i < contours[j - 1].end; ++i) {
-            const QPainterPath::Element e = path.elementAt(i);
-            if (e.isMoveTo()) {
-                outline.moveTo(at(i));
-            } else if (e.isLineTo()) {
-                outline.lineTo(at(i));
-            } else if (e.isCurveTo()) {
-                outline.cubicTo(at(i), at(i + 1), at(i + 2));
-                i += 2;
-            }
-        }
-        outlines.append(std::move(outline));
+        spans.push_back({contours[k].first, contours[j - 1].end});
         k = j;
     }
-    return outlines;
+    return spans;
 }
 
-// Everything that decides a filled glyph's pixels, byte for byte: its points where they
-// are filled, how they reach the device, the brush.
-QByteArray glyphKey(
-    const QPainterPath &outline, QPoint toDevice, const QBrush &brush, bool antialiased)
+// A glyph's outline as it is filled on the label, its points exactly as the text drawing
+// computes them: each point plus the item's place.
+QPainterPath glyphOutline(const OutlineFill &fill, GlyphSpan span)
 {
-    QByteArray key;
-    key.reserve(outline.elementCount() * qsizetype(sizeof(double) * 2 + 1) + 16);
-    for (int i = 0; i < outline.elementCount(); ++i) {
-        const QPainterPath::Element e = outline.elementAt(i);
-        key.append(char(e.type));
-        key.append(reinterpret_cast<const char *>(&e.x), sizeof e.x);
-        key.append(reinterpret_cast<const char *>(&e.y), sizeof e.y);
+    const QPainterPath &path = fill.outline;
+    QPainterPath outline;
+    outline.setFillRule(path.fillRule());
+    const auto at = [&](int i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        return QPointF(e.x + fill.at.x(), e.y + fill.at.y());
+    };
+    for (int i = span.first; i < span.end; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            outline.moveTo(at(i));
+        } else if (e.isLineTo()) {
+            outline.lineTo(at(i));
+        } else if (e.isCurveTo()) {
+            outline.cubicTo(at(i), at(i + 1), at(i + 2));
+            i += 2;
+        }
     }
-    const qint32 tail[4]
-        = {toDevice.x(), toDevice.y(), qint32(brush.color().rgba()), qint32(antialiased)};
-    key.append(reinterpret_cast<const char *>(tail), sizeof tail);
+    return outline;
+}
+
+// Everything that decides a filled glyph's pixels, byte for byte: the points its outline is
+// built from where they are filled, how they reach the device, the brush.
+QByteArray glyphKey(const OutlineFill &fill, GlyphSpan span, QPoint toDevice)
+{
+    const qint32 tail[5] = {toDevice.x(), toDevice.y(), qint32(fill.brush.color().rgba()),
+        qint32(fill.antialiased), qint32(fill.outline.fillRule())};
+    constexpr qsizetype pointBytes = 1 + 2 * sizeof(double);
+    QByteArray key(
+        qsizetype(span.end - span.first) * pointBytes + qsizetype(sizeof tail), Qt::Uninitialized);
+    char *out = key.data();
+    for (int i = span.first; i < span.end; ++i) {
+        const QPainterPath::Element e = fill.outline.elementAt(i);
+        const double x = e.x + fill.at.x();
+        const double y = e.y + fill.at.y();
+        *out++ = char(e.type);
+        std::memcpy(out, &x, sizeof x);
+        std::memcpy(out + sizeof x, &y, sizeof y);
+        out += 2 * sizeof(double);
+    }
+    std::memcpy(out, tail, sizeof tail);
     return key;
 }
 
@@ -209,12 +226,14 @@ QByteArray glyphKey(
 
 ValueLabel::ValueLabel(QWidget *parent) : QLabel(parent) { }
 
-const ValueLabel::Filled &ValueLabel::filled(const QByteArray &key, const QPainterPath &outline,
-    QPoint toDevice, const QBrush &brush, bool antialiased)
+const ValueLabel::Filled &ValueLabel::filled(const QByteArray &key,
+    const std::function<QPainterPath()> &buildOutline, QPoint toDevice, const QBrush &brush,
+    bool antialiased)
 {
     const auto found = m_filled.constFind(key);
     if (found != m_filled.constEnd())
         return *found;
+    const QPainterPath outline = buildOutline();
     if (m_filled.size() >= kMaxFilled) // the oldest goes
         m_filled.remove(m_fillOrder.takeFirst());
     m_fillOrder.append(key);
@@ -235,9 +254,6 @@ const ValueLabel::Filled &ValueLabel::filled(const QByteArray &key, const QPaint
     painter.end();
     Filled f;
     f.image = scratch.copy(onDevice);
-    // In black, as the reading is, a glyph is all in its alpha: a quarter of the memory.
-    if (brush.style() == Qt::SolidPattern && brush.color().rgba() == qRgb(0, 0, 0))
-        f.image.convertTo(QImage::Format_Alpha8);
     f.offset = onDevice.topLeft() - toDevice;
     return *m_filled.insert(key, std::move(f));
 }
@@ -272,9 +288,10 @@ void ValueLabel::paintEvent(QPaintEvent *event)
                 painter.save();
                 if (!fill.clip.isEmpty())
                     painter.setClipRect(fill.clip, Qt::IntersectClip);
-                for (const QPainterPath &outline : glyphOutlines(fill)) {
-                    const QByteArray key = glyphKey(outline, shift, fill.brush, fill.antialiased);
-                    const Filled &f = filled(key, outline, shift, fill.brush, fill.antialiased);
+                for (const GlyphSpan &span : glyphSpans(fill.outline)) {
+                    const Filled &f = filled(
+                        glyphKey(fill, span, shift), [&] { return glyphOutline(fill, span); },
+                        shift, fill.brush, fill.antialiased);
                     painter.drawImage(f.offset, f.image);
                 }
                 painter.restore();

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QLabel>
 
+#include <functional>
+
 // The reading in the meter's large digits: a QLabel that shows exactly what a QLabel shows,
 // for less work. Glyphs this large are too big for Qt's glyph cache, so a label's text
 // drawing fills every glyph's outline anew with each reading, about half of all the
@@ -32,8 +34,10 @@ private:
         QImage image;
         QPoint offset; // where it goes on the label
     };
-    const Filled &filled(const QByteArray &key, const QPainterPath &outline, QPoint toDevice,
-        const QBrush &brush, bool antialiased);
+    // The kept fill of the glyph `key` names; `outline` builds its outline, when it is
+    // filled for the first time.
+    const Filled &filled(const QByteArray &key, const std::function<QPainterPath()> &outline,
+        QPoint toDevice, const QBrush &brush, bool antialiased);
 
     QHash<QByteArray, Filled> m_filled; // by the glyph's points, its device offset, the brush
     QList<QByteArray> m_fillOrder; // the keys, oldest first

@@ -113,7 +113,7 @@ void ConnectForm::Form_Load()
 void ConnectForm::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    drawBackground(p, picture(QStringLiteral("connectform_bg"), {950, 40}), event->region());
+    drawBackground(p, QStringLiteral("connectform_bg"), {950, 40}, event->region());
 }
 
 void ConnectForm::setButtonPicture(int index)

@@ -223,7 +223,7 @@ void DataForm::Toolbar1_ButtonClick(const QString &key)
 void DataForm::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    drawBackground(p, picture(QStringLiteral("dataform_bg"), {438, 600}), event->region());
+    drawBackground(p, QStringLiteral("dataform_bg"), {438, 600}, event->region());
 }
 
 void DataForm::setCountCaption(const QString &text)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "readinggrid.h"
 
+#include "keptcelldelegate.h"
+
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -57,6 +59,7 @@ private:
 ReadingGrid::ReadingGrid(QWidget *parent) : QTableView(parent)
 {
     setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
+    setItemDelegate(new KeptCellDelegate(this));
 }
 
 void ReadingGrid::layOutNow()

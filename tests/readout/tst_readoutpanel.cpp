@@ -285,8 +285,8 @@ void TestReadoutPanel::anyAreaRepaintedAloneShowsTheWholeDrawing()
     QVERIFY2(unlike.isEmpty(), qPrintable(describe(unlike)));
     // A reading's repaint: the large value, the bar and a box at once, the background
     // picture drawn into each of them.
-    QVERIFY(paintsLikeWhole(*o.show,
-        QRegion(16, 56, 441, 97) + QRegion(48, 166, 402, 22) + QRegion(64, 240, 113, 19)));
+    QVERIFY(paintsLikeWhole(
+        *o.show, QRegion(16, 56, 441, 97) + QRegion(48, 166, 402, 22) + QRegion(64, 240, 113, 19)));
 }
 
 QTEST_MAIN(TestReadoutPanel)
