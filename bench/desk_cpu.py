@@ -6,10 +6,13 @@ read from /proc/PID/stat, with the graph window closed and open; and the time fr
 to the first painted window.
 
     bench/desk_cpu.py [--seconds N] [--warmup N] [--pace 100|fastest] [--graph closed|open]
-                      [--kalvendo EXE] [--metersim EXE]
+                      [--through N] [--kalvendo EXE] [--metersim EXE]
 
 --warmup waits that long with readings arriving before measuring (3 s by default); a
 minute or so lets the table fill past the point where its scroll bar stops changing.
+--through N runs the fastest pace with the graph closed until N readings (49999 fills
+the log to one short of its limit, about an hour) and prints a window at the start and
+after every 5000 readings.
 
 Prints one line per case. Run it on a quiet machine: other processes' work does not count
 (only these processes' own times do), but they stretch the run.
@@ -96,18 +99,55 @@ def run_case(pause_ms, graph_open, seconds, warmup):
         }
 
 
+def run_growth(through, seconds, every=5000):
+    """The fastest pace with the graph closed until `through` readings: a window of
+    `seconds` at the start and after every `every` readings, so that a growing log shows
+    whether a reading costs more as the table and the log fill."""
+    record = os.path.join("/tmp", f"kalvendo-bench-{os.getpid()}.rec")
+    if os.path.exists(record):
+        os.unlink(record)
+    script = f"repeat {through // 50 + 2} {{\nsweep func=2 range=1 from=-20 to=20 steps=50 pause=20\n}}\n"
+    with Desk(script=script, sim_args=["--record", record], program_args=False) as desk:
+        desk.start_program()
+        wait_for(lambda: strip_state(desk.client_capture(desk.main)) == "ONLINE", 20,
+                 what="ONLINE")
+        program, xserver = desk.program.pid, desk.procs[0].pid
+        next_at, last = 0, False
+        while True:
+            while recorded(record) < next_at:
+                time.sleep(1)
+            sent0, cpu0, x0 = recorded(record), cpu_seconds(program), cpu_seconds(xserver)
+            time.sleep(seconds)
+            sent1, cpu1, x1 = recorded(record), cpu_seconds(program), cpu_seconds(xserver)
+            readings = max(sent1 - sent0, 1)
+            print(f"readings {sent0:5}-{sent1:5}: kalvendo {(cpu1 - cpu0) * 1000 / readings:.2f}"
+                  f" ms/reading, Xvfb {(x1 - x0) * 1000 / readings:.2f} ms/reading, "
+                  f"RSS {rss_mib(program):.1f} MiB", flush=True)
+            if last:
+                return
+            # The last window ends short of `through`, well before the log is full.
+            next_at = (sent1 // every + 1) * every
+            if next_at > through - 2 * readings:
+                next_at, last = through - 2 * readings, True
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seconds", type=float, default=30)
     parser.add_argument("--warmup", type=float, default=3)
     parser.add_argument("--pace", choices=("100", "fastest"), help="only this pace")
     parser.add_argument("--graph", choices=("closed", "open"), help="only this case")
+    parser.add_argument("--through", type=int, metavar="N",
+                        help="instead: the fastest pace up to N readings, a line every 5000")
     parser.add_argument("--kalvendo", default=os.environ.get("KALVENDO_EXE", "build/src/kalvendo"))
     parser.add_argument("--metersim", default=os.environ.get(
         "METERSIM_EXE", "build/tools/metersim/kalvendo-metersim"))
     args = parser.parse_args()
     deskrig.KALVENDO = os.path.abspath(args.kalvendo)
     deskrig.METERSIM = os.path.abspath(args.metersim)
+    if args.through:
+        run_growth(args.through, args.seconds)
+        return
     for pause_ms, pace in ((100, "100 ms"), (20, "fastest")):
         if args.pace and args.pace != pace.split()[0]:
             continue

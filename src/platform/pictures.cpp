@@ -11,29 +11,29 @@ static void initPictureResources()
     Q_INIT_RESOURCE(pictures);
 }
 
-QPixmap picture(const QString &name, QSize size)
+namespace {
+
+QString pictureKey(const QString &name, QSize size)
+{
+    return QStringLiteral("%1@%2x%3").arg(name).arg(size.width()).arg(size.height());
+}
+
+QImage rendered(const QString &name, QSize size)
 {
     static bool initialised = false;
     if (!initialised) {
         initPictureResources();
         initialised = true;
     }
-    static QHash<QString, QPixmap> cache;
-    const QString key = QStringLiteral("%1@%2x%3").arg(name).arg(size.width()).arg(size.height());
-    if (auto it = cache.constFind(key); it != cache.constEnd())
-        return *it;
     QSvgRenderer renderer(QStringLiteral(":/pictures/%1.svg").arg(name));
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     if (renderer.isValid()) {
-        QPainter painter(&pixmap);
+        QPainter painter(&image);
         renderer.render(&painter, QRectF(QPointF(0, 0), size));
     }
-    cache.insert(key, pixmap);
-    return pixmap;
+    return image;
 }
-
-namespace {
 
 bool allOpaque(const QImage &image)
 {
@@ -48,16 +48,26 @@ bool allOpaque(const QImage &image)
 
 } // namespace
 
+QPixmap picture(const QString &name, QSize size)
+{
+    static QHash<QString, QPixmap> cache;
+    const QString key = pictureKey(name, size);
+    if (auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    const QPixmap pixmap = QPixmap::fromImage(rendered(name, size));
+    cache.insert(key, pixmap);
+    return pixmap;
+}
+
 void drawBackground(QPainter &p, const QString &name, QSize size, const QRegion &area)
 {
-    // Kept as an image of the window's own kind: a picture without a see-through pixel is
-    // kept opaque, so that drawing it copies its lines instead of blending them.
+    // Kept as an image of its own, not as a picture(): a background without a see-through
+    // pixel is kept opaque, so that drawing it copies its lines instead of blending them.
     static QHash<QString, QImage> kept;
-    const QString key = QStringLiteral("%1@%2x%3").arg(name).arg(size.width()).arg(size.height());
+    const QString key = pictureKey(name, size);
     auto it = kept.find(key);
     if (it == kept.end()) {
-        QImage image
-            = picture(name, size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage image = rendered(name, size);
         if (allOpaque(image))
             image.convertTo(QImage::Format_RGB32);
         it = kept.insert(key, image);

@@ -68,8 +68,8 @@ void KeptCellDelegate::paint(
     const QWidget *view = option.widget;
     const QImage *target = targetImage(painter);
     const std::optional<QColor> background = plainBackground(view);
-    const bool plain = target && background && view && !cell.text.isEmpty()
-        && cell.icon.isNull() && cell.backgroundBrush.style() == Qt::NoBrush
+    const bool plain = target && background && view && !cell.text.isEmpty() && cell.icon.isNull()
+        && cell.backgroundBrush.style() == Qt::NoBrush
         && !(cell.features
             & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration))
         && !cell.rect.isEmpty() && target->devicePixelRatio() == 1.0
@@ -81,10 +81,10 @@ void KeptCellDelegate::paint(
     }
 
     const Look key{cell.text, cell.font, cell.rect.size(), cell.palette.cacheKey(),
-        quintptr(view->style()), uint(cell.state), uint(cell.features),
-        uint(cell.displayAlignment), uint(painter->renderHints()), int(cell.textElideMode),
-        int(cell.direction), int(target->format()), cell.showDecorationSelected,
-        background->rgba(), painter->pen().color().rgba()};
+        quintptr(view->style()), uint(cell.state), uint(cell.features), uint(cell.displayAlignment),
+        uint(painter->renderHints()), int(cell.textElideMode), int(cell.direction),
+        int(target->format()), cell.showDecorationSelected, background->rgba(),
+        painter->pen().color().rgba()};
     if (const QImage *kept = m_kept.object(key)) {
         painter->drawImage(cell.rect.topLeft(), *kept);
         return;
