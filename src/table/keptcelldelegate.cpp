@@ -73,7 +73,7 @@ void KeptCellDelegate::paint(
         && !(cell.features
             & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration))
         && !cell.rect.isEmpty() && target->devicePixelRatio() == 1.0
-        && wholePixelMove(painter->worldTransform()) && painter->opacity() == 1.0
+        && wholePixelMove(painter->deviceTransform()) && painter->opacity() == 1.0
         && painter->compositionMode() == QPainter::CompositionMode_SourceOver;
     if (!plain) {
         QStyledItemDelegate::paint(painter, option, index);
