@@ -10,9 +10,9 @@
 
 namespace {
 
-// About fifty cells of the table's size. The cells that repeat are used again soon and so
-// stay; each number of a record is drawn once and soon gives way.
-constexpr qsizetype kKeptBytes = 512 * 1024;
+// About twenty-five cells of the table's size. The few cells that repeat are used again
+// soon and so stay; each number of a record is drawn once and soon gives way.
+constexpr qsizetype kKeptBytes = 256 * 1024;
 
 // The image the painter fills, when it is one: a view's window backing store.
 const QImage *targetImage(const QPainter *painter)
