@@ -6,6 +6,8 @@ cursor readouts that show their whole value."""
 import time
 import unittest
 
+from PIL import ImageChops
+
 from deskrig import Desk, dark, strip_state, wait_for
 
 TABLE = (516, 120, 900, 600)  # the table's rows, without its scroll bar, client coordinates
@@ -13,6 +15,8 @@ FUNK_COLUMN_LEFT = 563  # where the Funk column starts on screen
 FIRST_ROW_TOP = 123  # the grid line above the first row
 MAGNIFIER = (473, 397)
 CHART_INNER = (42, 338)  # the readout chart's drawing area, client coordinates
+FIRST_PAGE = (130, 314)  # the chart's "Erste Seite" button, client coordinates
+LIVE_PAGE = (258, 314)  # its "Neueste Messwerte" button
 GRAPH_GREY = (192, 192, 192)
 
 
@@ -102,6 +106,43 @@ class GraphWindowOnScreen(unittest.TestCase):
             self.assertTrue(ink, "no value in the box")
             self.assertLess(max(ink), right - 1, "the value touches the box's edge: cut")
             self.assertGreater(right - left, 99)  # wider than the old fixed box
+
+
+class RepaintsOnScreen(unittest.TestCase):
+    def test_what_readings_painted_equals_what_a_fresh_paint_shows(self):
+        # Each reading paints only what it changed: the table's new row (its repeating
+        # cells copied from kept images) and the chart's new line. Painted afresh, by
+        # scrolling the table away and back and by paging the chart away and back, the
+        # screen must show the very same pixels.
+        script = ("sweep func=2 range=1 from=-30 to=45 steps=60 pause=30\n"
+                  "sweep func=3 range=1 from=40 to=-45 steps=70 pause=30\n"
+                  "pause 120000\n")  # 130 readings: a second chart page, then quiet
+        with Desk(script=script) as desk:
+            wait_for(lambda: online(desk), what="ONLINE")
+            last = [None]
+
+            def settled():
+                now = desk.client_capture(desk.main).crop(TABLE).tobytes()
+                same, last[0] = now == last[0], now
+                return same
+            wait_for(settled, 30, step=1.0, what="the last reading")
+            shown = desk.client_capture(desk.main, "repaints-as-read")
+            chart = (CHART_INNER[0], CHART_INNER[1], CHART_INNER[0] + 405, CHART_INNER[1] + 245)
+
+            desk.move(desk.main, 700, 400)
+            for button in [5] * 12 + [4] * 12:  # 36 rows down, more than the view, and back
+                desk.click(desk.main, 700, 400, button)
+                time.sleep(0.05)
+            desk.click(desk.main, *FIRST_PAGE)
+            time.sleep(0.3)
+            desk.click(desk.main, *LIVE_PAGE)
+            desk.move(desk.main, 10, 60)  # no hover left on a row, a button or the chart
+            time.sleep(0.8)
+            fresh = desk.client_capture(desk.main, "repaints-fresh")
+            for what, box in (("table", TABLE), ("chart", chart)):
+                with self.subTest(what):
+                    differ = ImageChops.difference(shown.crop(box), fresh.crop(box)).getbbox()
+                    self.assertIsNone(differ, f"pixels differ within {differ}")
 
 
 if __name__ == "__main__":
