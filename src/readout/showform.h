@@ -119,7 +119,6 @@ private:
         int lit = -1;
         bool minus = false;
         bool dots = false;
-        bool operator==(const BarLook &) const = default;
     };
     BarLook m_barShown;
 };

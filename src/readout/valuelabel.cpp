@@ -16,10 +16,11 @@
 
 namespace {
 
-// Filled glyphs kept at most, about 16 KiB each, 2 MiB in all: the digits at the places a
-// changing reading puts them (each of its widths centres them elsewhere) fit. They are kept
-// in the window's own premultiplied format, so that copying one is Qt's fast blend; kept
-// as alpha alone they took a quarter of the memory but twice the work per reading.
+// Filled glyphs kept at most, the least used going first, about 16 KiB each, 2 MiB in all:
+// the digits at the places a changing reading puts them (each of its widths centres them
+// elsewhere) fit. They are kept in the window's own premultiplied format, so that copying
+// one is Qt's fast blend; kept as alpha alone they took a quarter of the memory but twice
+// the work per reading.
 constexpr qsizetype kMaxFilled = 128;
 
 // What the text drawing asks to have filled: the glyphs' outlines, where, and with what.
@@ -224,19 +225,15 @@ QByteArray glyphKey(const OutlineFill &fill, GlyphSpan span, QPoint toDevice)
 
 } // namespace
 
-ValueLabel::ValueLabel(QWidget *parent) : QLabel(parent) { }
+ValueLabel::ValueLabel(QWidget *parent) : QLabel(parent), m_filled(kMaxFilled) { }
 
 const ValueLabel::Filled &ValueLabel::filled(const QByteArray &key,
     const std::function<QPainterPath()> &buildOutline, QPoint toDevice, const QBrush &brush,
     bool antialiased)
 {
-    const auto found = m_filled.constFind(key);
-    if (found != m_filled.constEnd())
+    if (const Filled *found = m_filled.object(key))
         return *found;
     const QPainterPath outline = buildOutline();
-    if (m_filled.size() >= kMaxFilled) // the oldest goes
-        m_filled.remove(m_fillOrder.takeFirst());
-    m_fillOrder.append(key);
     // Filled at the very device coordinates the label's own drawing fills it at, through
     // the same transformation: rounding, curve flattening and coverage all come out the
     // same, pixel for pixel. Then the glyph's pixels are cut out.
@@ -252,10 +249,9 @@ const ValueLabel::Filled &ValueLabel::filled(const QByteArray &key,
     painter.setRenderHint(QPainter::Antialiasing, antialiased);
     painter.fillPath(outline, brush);
     painter.end();
-    Filled f;
-    f.image = scratch.copy(onDevice);
-    f.offset = onDevice.topLeft() - toDevice;
-    return *m_filled.insert(key, std::move(f));
+    auto *f = new Filled{scratch.copy(onDevice), onDevice.topLeft() - toDevice};
+    m_filled.insert(key, f); // each costs one: it stays until later glyphs push it out
+    return *f;
 }
 
 void ValueLabel::paintEvent(QPaintEvent *event)
@@ -305,8 +301,6 @@ void ValueLabel::paintEvent(QPaintEvent *event)
 void ValueLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
+    if (event->type() == QEvent::FontChange)
         m_filled.clear();
-        m_fillOrder.clear();
-    }
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
+#include <QCache>
 #include <QImage>
 #include <QLabel>
 
@@ -39,6 +39,6 @@ private:
     const Filled &filled(const QByteArray &key, const std::function<QPainterPath()> &outline,
         QPoint toDevice, const QBrush &brush, bool antialiased);
 
-    QHash<QByteArray, Filled> m_filled; // by the glyph's points, its device offset, the brush
-    QList<QByteArray> m_fillOrder; // the keys, oldest first
+    // By the glyph's points, its device offset, the brush; the least used goes first.
+    QCache<QByteArray, Filled> m_filled;
 };
