@@ -119,15 +119,16 @@ class RepaintsOnScreen(unittest.TestCase):
                   "pause 120000\n")  # 130 readings: a second chart page, then quiet
         with Desk(script=script) as desk:
             wait_for(lambda: online(desk), what="ONLINE")
+            chart = (CHART_INNER[0], CHART_INNER[1], CHART_INNER[0] + 405, CHART_INNER[1] + 245)
             last = [None]
 
-            def settled():
-                now = desk.client_capture(desk.main).crop(TABLE).tobytes()
+            def settled():  # the table and the chart unchanged for a second
+                image = desk.client_capture(desk.main)
+                now = image.crop(TABLE).tobytes() + image.crop(chart).tobytes()
                 same, last[0] = now == last[0], now
                 return same
             wait_for(settled, 30, step=1.0, what="the last reading")
             shown = desk.client_capture(desk.main, "repaints-as-read")
-            chart = (CHART_INNER[0], CHART_INNER[1], CHART_INNER[0] + 405, CHART_INNER[1] + 245)
 
             desk.move(desk.main, 700, 400)
             for button in [5] * 12 + [4] * 12:  # 36 rows down, more than the view, and back
@@ -137,7 +138,8 @@ class RepaintsOnScreen(unittest.TestCase):
             time.sleep(0.3)
             desk.click(desk.main, *LIVE_PAGE)
             desk.move(desk.main, 10, 60)  # no hover left on a row, a button or the chart
-            time.sleep(0.8)
+            last[0] = None
+            wait_for(settled, 30, step=1.0, what="the fresh paint")
             fresh = desk.client_capture(desk.main, "repaints-fresh")
             for what, box in (("table", TABLE), ("chart", chart)):
                 with self.subTest(what):
