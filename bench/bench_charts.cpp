@@ -5,12 +5,12 @@
 #include "mainrig.h"
 #include "testframes.h"
 
-#include "graph/graphchart.h"
-#include "graph/graphform.h"
-#include "meterlink/gvarmod.h"
-#include "readout/showform.h"
-#include "readout/trendchart.h"
-#include "shell/connectform.h"
+#include "core/log/gvarmod.h"
+#include "ui/chart/trendchart.h"
+#include "ui/graph/graphchart.h"
+#include "ui/graph/graphform.h"
+#include "ui/readout/showform.h"
+#include "ui/shell/connectform.h"
 
 #include <QApplication>
 #include <QImage>

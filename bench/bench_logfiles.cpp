@@ -3,8 +3,8 @@
 #include "fakeclock.h"
 #include "logfixture.h"
 
-#include "meterlink/localeforms.h"
-#include "table/logfiles.h"
+#include "core/files/logfiles.h"
+#include "core/time/localeforms.h"
 
 #include <QTemporaryDir>
 

@@ -4,7 +4,7 @@
 // at most 30 frames a second (33 ms each).
 #include "pipelinerig.h"
 
-#include "meterlink/framesplitter.h"
+#include "core/link/framesplitter.h"
 
 #include <benchmark/benchmark.h>
 

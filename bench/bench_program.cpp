@@ -5,9 +5,9 @@
 #include "mainrig.h"
 #include "programrig.h"
 
-#include "graph/graphform.h"
-#include "readout/showform.h"
-#include "shell/connectform.h"
+#include "ui/graph/graphform.h"
+#include "ui/readout/showform.h"
+#include "ui/shell/connectform.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reading table's cost per reading with an empty and with a full log, and the
 // printout of a full log to PDF.
-#include "meterlink/clock.h"
-#include "meterlink/filedialog.h"
-#include "meterlink/gvarmod.h"
-#include "meterlink/localeforms.h"
-#include "meterlink/messagebox.h"
-#include "platform/qtprinter.h"
-#include "readout/chartpage.h"
-#include "table/dataform.h"
-#include "table/tableprint.h"
+#include "core/dialogs/filedialog.h"
+#include "core/dialogs/messagebox.h"
+#include "core/log/chartpage.h"
+#include "core/log/gvarmod.h"
+#include "core/print/tableprint.h"
+#include "core/time/clock.h"
+#include "core/time/localeforms.h"
+#include "platform/gui/qtprinter.h"
+#include "ui/table/dataform.h"
 
 #include <QApplication>
 #include <QDir>

@@ -139,7 +139,7 @@ def main():
     parser.add_argument("--graph", choices=("closed", "open"), help="only this case")
     parser.add_argument("--through", type=int, metavar="N",
                         help="instead: the fastest pace up to N readings, a line every 5000")
-    parser.add_argument("--kalvendo", default=os.environ.get("KALVENDO_EXE", "build/src/kalvendo"))
+    parser.add_argument("--kalvendo", default=os.environ.get("KALVENDO_EXE", "build/bin/kalvendo"))
     parser.add_argument("--metersim", default=os.environ.get(
         "METERSIM_EXE", "build/tools/metersim/kalvendo-metersim"))
     args = parser.parse_args()

@@ -19,4 +19,4 @@ for _ in $(seq 50); do
 done
 device=$(head -n 1 "$out")
 echo "meter simulator on $device"
-"$build_dir/src/kalvendo" --port "$device"
+"$build_dir/bin/kalvendo" --port "$device"

@@ -4,10 +4,10 @@
 // ends the program with a protocol error. Runs on a headless Weston (run_on_weston.py).
 #include "mainrig.h"
 
-#include "graph/graphform.h"
-#include "meterlink/modalgate.h"
-#include "platform/qtfiledialog.h"
-#include "platform/qtmessagebox.h"
+#include "core/dialogs/modalgate.h"
+#include "platform/gui/qtfiledialog.h"
+#include "platform/gui/qtmessagebox.h"
+#include "ui/graph/graphform.h"
 
 #include <QApplication>
 #include <QDialog>

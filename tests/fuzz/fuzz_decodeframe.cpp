@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // decodeFrame is total: any 8 bytes decode, and the reading agrees with its bytes.
-#include "meterlink/meterframe.h"
+#include "core/link/meterframe.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "meterlink/clock.h"
+#include "core/time/clock.h"
 
 // A clock the test sets. It stands in the middle of a second, so that a reading stamped
 // with the few milliseconds it waited before it was taken keeps the second.

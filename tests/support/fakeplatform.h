@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "meterlink/devicefinder.h"
-#include "meterlink/portprobe.h"
-#include "meterlink/serialportmap.h"
+#include "core/link/devicefinder.h"
+#include "core/link/portprobe.h"
+#include "core/link/serialportmap.h"
 
 #include <QMap>
 

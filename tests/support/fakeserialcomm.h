@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "meterlink/framesplitter.h"
-#include "meterlink/receivebuffer.h"
-#include "meterlink/serialcomm.h"
+#include "core/link/framesplitter.h"
+#include "core/link/receivebuffer.h"
+#include "core/link/serialcomm.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "meterlink/gvarmod.h"
+#include "core/log/gvarmod.h"
 
 // Puts one record into the log as the pipeline would.
 inline void addRecord(GVarMod &vars, const QString &funcName, const QString &valueText,

@@ -8,11 +8,11 @@
 #include "recordingprinter.h"
 #include "testframes.h"
 
-#include "meterlink/gvarmod.h"
-#include "meterlink/localeforms.h"
-#include "meterlink/modalgate.h"
-#include "meterlink/readoutstate.h"
-#include "shell/mainform.h"
+#include "core/dialogs/modalgate.h"
+#include "core/log/gvarmod.h"
+#include "core/pipeline/readoutstate.h"
+#include "core/time/localeforms.h"
+#include "ui/shell/mainform.h"
 
 #include <memory>
 

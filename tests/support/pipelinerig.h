@@ -4,12 +4,12 @@
 #include "fakeclock.h"
 #include "fakeserialcomm.h"
 
-#include "meterlink/gvarmod.h"
-#include "meterlink/localeforms.h"
-#include "meterlink/modalgate.h"
-#include "meterlink/readingpipeline.h"
-#include "meterlink/readoutstate.h"
-#include "readout/chartpage.h"
+#include "core/dialogs/modalgate.h"
+#include "core/log/chartpage.h"
+#include "core/log/gvarmod.h"
+#include "core/pipeline/readingpipeline.h"
+#include "core/pipeline/readoutstate.h"
+#include "core/time/localeforms.h"
 
 // The reading pipeline on the fake serial component, the port open and frame reception
 // on. A test derives from it, adds the partners it wants and hands them to setViews.

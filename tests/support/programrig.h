@@ -6,16 +6,16 @@
 #include "fakeplatform.h"
 #include "recordingprinter.h"
 
-#include "meterlink/gvarmod.h"
-#include "meterlink/localeforms.h"
-#include "meterlink/modalgate.h"
-#include "meterlink/readoutstate.h"
-#include "platform/qtserialcomm.h"
-#include "platform/serialportprobe.h"
-#include "platform/sysfsdevicefinder.h"
-#include "shell/connectform.h"
-#include "shell/mainform.h"
-#include "shell/portbox.h"
+#include "core/dialogs/modalgate.h"
+#include "core/log/gvarmod.h"
+#include "core/pipeline/readoutstate.h"
+#include "core/time/localeforms.h"
+#include "platform/serial/qtserialcomm.h"
+#include "platform/serial/serialportprobe.h"
+#include "platform/serial/sysfsdevicefinder.h"
+#include "ui/shell/connectform.h"
+#include "ui/shell/mainform.h"
+#include "ui/shell/portbox.h"
 
 #include <QComboBox>
 #include <QProcess>

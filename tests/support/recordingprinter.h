@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "meterlink/printer.h"
+#include "core/print/printer.h"
 
 #include <QList>
 #include <QString>

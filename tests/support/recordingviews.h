@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "meterlink/gvarmod.h"
-#include "meterlink/pipelineviews.h"
-#include "meterlink/readoutstate.h"
-#include "readout/chartpage.h"
+#include "core/log/chartpage.h"
+#include "core/log/gvarmod.h"
+#include "core/pipeline/pipelineviews.h"
+#include "core/pipeline/readoutstate.h"
 
 #include <QStringList>
 

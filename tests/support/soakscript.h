@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "meterlink/meterframe.h"
+#include "core/link/meterframe.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the README's screenshots: the program's own forms, driven by the meter simulator
 // over a pseudo-terminal, grabbed to PNG files.
-#include "graph/graphform.h"
-#include "readout/showform.h"
-#include "shell/connectform.h"
-#include "shell/mainform.h"
-#include "shell/portbox.h"
-#include "shell/programparts.h"
+#include "ui/graph/graphform.h"
+#include "ui/readout/showform.h"
+#include "ui/shell/connectform.h"
+#include "ui/shell/mainform.h"
+#include "ui/shell/portbox.h"
+#include "ui/shell/programparts.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,0 +1,297 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "graphform.h"
+
+#include "graphchart.h"
+
+#include "core/log/chartgeometry.h"
+#include "core/log/chartpage.h"
+#include "core/log/gvarmod.h"
+#include "platform/gui/accessibility.h"
+#include "platform/gui/picturebutton.h"
+#include "platform/gui/pictures.h"
+#include "platform/gui/uifonts.h"
+#include "platform/gui/windowsize.h"
+#include "ui/chart/chartcontrols.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace {
+
+const QString kSans = QStringLiteral("MS Sans Serif");
+constexpr int kLabelHeight = 13;
+constexpr int kValueBoxWidth = 99; // the value box's place; wider values widen it
+
+// Form row of grid level k: the chart's inner area starts at row 40 + 2, its levels at
+// 31 + 27k.
+int levelRow(int k)
+{
+    return 42 + 31 + 27 * k;
+}
+
+} // namespace
+
+GraphForm::GraphForm(GVarMod &vars, ChartPage &page, QWidget *parent)
+    : QWidget(parent,
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_vars(vars), m_page(page)
+{
+    setObjectName(QStringLiteral("GraphForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Grafen"));
+    keepClientSize(this, clientSize);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(192, 192, 192));
+    setPalette(p);
+
+    const QFont labelFont = uiFont(kSans, 8.25, true);
+
+    Label8[8] = chartLabel(
+        this, {32, 16, 20, 17}, uiFont(kSans, 9.75, true), Qt::AlignLeft, QStringLiteral("Y:"));
+    Combo1 = new QComboBox(this);
+    Combo1->setGeometry(56, 13, 73, 21);
+    Combo1->setEditable(false);
+    Combo1->setFont(uiFont(kSans, 8.25));
+    connect(Combo1, &QComboBox::activated, this, &GraphForm::Combo1_Click);
+    Label8[8]->setBuddy(Combo1); // "Y:" names the box for a screen reader
+
+    struct Paging {
+        PictureButton *&button;
+        int left;
+        const char *normal;
+        const char *hot;
+        bool (ChartPage::*operation)();
+    };
+    const Paging paging[] = {
+        {imgbtnfirst, 152, "page_first", "page_first_hot", &ChartPage::goFirstPage},
+        {imgbtnleft, 224, "page_prev", "page_prev_hot", &ChartPage::goPreviousPage},
+        {imgbtncenter, 296, "page_live", "page_live_hot", &ChartPage::goLastPage},
+        {imgbtnright, 368, "page_next", "page_next_hot", &ChartPage::goNextPage},
+        {imgbtnend, 440, "page_last", "page_last_hot", &ChartPage::goLastPage},
+    };
+    int pagingIndex = 0;
+    for (const Paging &pg : paging) {
+        const QString normal = QString::fromLatin1(pg.normal);
+        const QString hot = QString::fromLatin1(pg.hot);
+        PictureButton *b = pagingButton(this, {pg.left, 13}, normal);
+        describePagingButton(b, pagingIndex++);
+        // Here the picture follows the mouse button, not the pointer.
+        connect(b, &PictureButton::pressed, b, [b, hot] { b->setPixmap(picture(hot, {60, 21})); });
+        connect(b, &PictureButton::released, b, [b, normal] {
+            b->setPixmap(picture(normal, {60, 21}));
+        });
+        connect(b, &PictureButton::clicked, &m_page, pg.operation);
+        pg.button = b;
+    }
+
+    Command1 = new QPushButton(QStringLiteral("Druck"), this);
+    Command1->setGeometry(512, 13, 81, 21);
+    Command1->setFont(uiFont(kSans, 8.25));
+    pressOnEnter(Command1);
+    connect(Command1, &QPushButton::clicked, this, &GraphForm::printRequested);
+    describe(Command1, QStringLiteral("Druck"),
+        QStringLiteral("Druckt den Grafen auf ein Blatt (Strg+P)."));
+    auto *print = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    connect(print, &QShortcut::activated, this, &GraphForm::printRequested);
+
+    Picture1 = new GraphChart(m_vars, this);
+    Picture1->move(56, 40);
+    connect(Picture1, &TrendChart::moved, this,
+        [this](QPointF pos) { Picture1_MouseMove(pos.x(), pos.y()); });
+    followPageKeys(Picture1, m_page);
+    describeChart(Picture1, QStringLiteral("Grafen"));
+
+    // ImageList2: Image2 normal and pressed are entries 2 and 3, Image3's are 4 and 1.
+    const struct {
+        PictureButton *&button;
+        int top;
+        const char *normal;
+        const char *pressed;
+        void (GraphForm::*click)();
+    } zoom[] = {
+        {Image2, 240, "zoom_apart", "zoom_apart_pressed", &GraphForm::Image2_Click},
+        {Image3, 296, "zoom_together", "zoom_together_pressed", &GraphForm::Image3_Click},
+    };
+    for (const auto &z : zoom) {
+        PictureButton *b = zoomButton(
+            this, {768, z.top}, QString::fromLatin1(z.normal), QString::fromLatin1(z.pressed));
+        connect(b, &PictureButton::clicked, this, z.click);
+        z.button = b;
+    }
+    describeZoomButtons(Image2, Image3);
+
+    // Tab in reading order: the Y box, the paging buttons, the chart, zoom, "Druck".
+    QWidget *const order[] = {Combo1, imgbtnfirst, imgbtnleft, imgbtncenter, imgbtnright, imgbtnend,
+        Picture1, Image2, Image3, Command1};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    for (int k = 0; k <= 16; ++k) {
+        if (k == 8)
+            continue;
+        Label8[std::size_t(k)] = chartLabel(
+            this, {8, levelRow(k) - kLabelHeight / 2, 41, kLabelHeight}, labelFont, Qt::AlignRight);
+    }
+    Label6 = chartLabel(this, {40, levelRow(8) - kLabelHeight / 2, 16, kLabelHeight}, labelFont,
+        Qt::AlignLeft, QStringLiteral("0"));
+
+    numlabel1[0] = chartLabel(this, {56, 544, 57, kLabelHeight}, labelFont, Qt::AlignLeft);
+    numlabel1[1] = chartLabel(this, {376, 544, 57, kLabelHeight}, labelFont, Qt::AlignHCenter);
+    numlabel1[2] = chartLabel(this, {704, 544, 57, kLabelHeight}, labelFont, Qt::AlignRight);
+
+    QWidget *inner = Picture1->inner();
+    Line1 = new CursorLine(QColor(0, 0, 255), 496, inner);
+    const QFont boxFont = uiFont(kSans, 13.5, true);
+    Label1 = cursorBox(inner, {0, 0, 211, 26}, boxFont, palette().color(QPalette::Button));
+    Label2 = cursorBox(inner, {0, 0, kValueBoxWidth, 26}, boxFont, palette().color(QPalette::Base));
+    Label3 = cursorBox(inner, {0, 468, 211, 26}, boxFont, Qt::white);
+    // Near the bottom the value box meets the time stamp's: the value stays readable.
+    Label2->raise();
+
+    // A window being closed may still get a signal before it is gone; it draws nothing.
+    connect(&m_page, &ChartPage::pageMoved, this, [this] {
+        if (!isVisible())
+            return;
+        relabelX(m_vars.pageFirst);
+        Picture1_Paint();
+    });
+    connect(&m_page, &ChartPage::yScaleChosen, this, [this](const QString &text) {
+        if (!isVisible())
+            return;
+        Combo1->setCurrentText(text);
+        Combo1_Clicktwo();
+    });
+
+    Form_Load();
+}
+
+void GraphForm::Form_Load()
+{
+    for (const QString &choice : yScaleChoices())
+        Combo1->addItem(choice);
+    Combo1->setCurrentText(QStringLiteral("400"));
+    setYLabels(400);
+    relabelX(1);
+}
+
+void GraphForm::open(const QString &scaleText)
+{
+    Combo1->setCurrentText(scaleText);
+    bool ok = false;
+    const int a = scaleText.toInt(&ok);
+    if (ok && a > 0) {
+        m_vars.yScale = a;
+        setYLabels(a);
+    }
+    relabelX(m_vars.pageFirst);
+}
+
+void GraphForm::setYLabels(int a)
+{
+    const std::array<QString, 16> labels = graphYLabels(a);
+    for (std::size_t k = 0; k < 8; ++k) {
+        Label8[k]->setText(labels[k]);
+        Label8[k + 9]->setText(labels[k + 8]);
+    }
+}
+
+void GraphForm::Picture1_Paint()
+{
+    Picture1->Picture1_Paint();
+}
+
+void GraphForm::relabelX(int pageFirst)
+{
+    numlabel1[0]->setText(QString::number(pageFirst));
+    numlabel1[1]->setText(QString::number(pageFirst + 49));
+    numlabel1[2]->setText(QString::number(pageFirst + 99));
+}
+
+void GraphForm::Combo1_Clicktwo()
+{
+    // The boxes list only the nine scales; anything else would divide the drawing by
+    // zero or by a stray number, so it leaves the scale as it was.
+    bool ok = false;
+    const int a = Combo1->currentText().toInt(&ok);
+    if (!ok || a <= 0)
+        return;
+    m_vars.yScale = a;
+    setYLabels(a);
+    Picture1_Paint();
+}
+
+void GraphForm::Combo1_Click()
+{
+    m_page.chooseYScale(Combo1->currentText());
+}
+
+void GraphForm::Image2_Click()
+{
+    m_page.stepYScale(ChartPage::Zoom::Smaller);
+}
+
+void GraphForm::Image3_Click()
+{
+    m_page.stepYScale(ChartPage::Zoom::Larger);
+}
+
+void GraphForm::Picture1_MouseMove(double x, double y)
+{
+    const QSize area = Picture1->layout().inner;
+    if (x < 0 || x > area.width() || y < 0 || y > area.height()) {
+        Line1->hide();
+        for (QLabel *box : {Label1, Label2, Label3}) {
+            box->clear();
+            box->hide();
+        }
+        Picture1->releasePointer();
+        return;
+    }
+    for (QWidget *w : {static_cast<QWidget *>(Line1), static_cast<QWidget *>(Label1),
+             static_cast<QWidget *>(Label2), static_cast<QWidget *>(Label3)})
+        w->show();
+    const int px = qRound(x);
+    Line1->moveToX(px);
+
+    const ReadingRecord *r = recordUnderCursor(m_vars, x, graphGeometry.xStep);
+    if (r) {
+        Label2->setText(r->valueText + r->unit);
+        Label1->setText(r->funcName);
+        Label3->setText(r->stamp);
+    } else {
+        for (QLabel *box : {Label1, Label2, Label3})
+            box->clear();
+    }
+    fitCursorBox(Label2, kValueBoxWidth);
+
+    // The boxes start at the pointer and stop at the right edge; the name and the stamp
+    // keep their rows at the top and the bottom, the value follows the pointer down.
+    auto leftOf = [&](const QLabel *box) {
+        return px + box->width() > area.width() ? area.width() - box->width() : px;
+    };
+    Label1->move(leftOf(Label1), Label1->y());
+    Label3->move(leftOf(Label3), Label3->y());
+    int valueTop = qRound(y) + 3;
+    if (valueTop + Label2->height() > area.height())
+        valueTop = area.height() - Label2->height();
+    Label2->move(leftOf(Label2), valueTop);
+}
+
+QString GraphForm::yLabelCaption(int k) const
+{
+    if (k < 0 || k > 16)
+        return {};
+    if (k == 8)
+        return Label6->text();
+    return Label8[std::size_t(k)]->text();
+}
+
+QString GraphForm::xLabelCaption(int i) const
+{
+    if (i < 0 || i > 2)
+        return {};
+    return numlabel1[std::size_t(i)]->text();
+}
