@@ -4,6 +4,7 @@
 #include "logfixture.h"
 
 #include "core/files/logfiles.h"
+#include "core/files/saveflow.h"
 #include "core/time/localeforms.h"
 
 #include <QTemporaryDir>

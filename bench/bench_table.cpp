@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reading table's cost per reading with an empty and with a full log, and the
 // printout of a full log to PDF.
-#include "core/dialogs/filedialog.h"
 #include "core/dialogs/messagebox.h"
-#include "core/log/chartpage.h"
+#include "core/files/filedialog.h"
 #include "core/log/gvarmod.h"
+#include "core/page/chartpage.h"
 #include "core/print/tableprint.h"
 #include "core/time/clock.h"
 #include "core/time/localeforms.h"

@@ -7,8 +7,8 @@
 #include "fakeserialcomm.h"
 
 #include "core/dialogs/modalgate.h"
-#include "core/log/chartpage.h"
 #include "core/log/gvarmod.h"
+#include "core/page/chartpage.h"
 #include "core/pipeline/readingpipeline.h"
 #include "core/pipeline/readoutstate.h"
 #include "core/time/localeforms.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/dialogs/filedialog.h"
 #include "core/dialogs/messagebox.h"
+#include "core/files/filedialog.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/log/chartpage.h"
 #include "core/log/gvarmod.h"
+#include "core/page/chartpage.h"
 #include "core/pipeline/pipelineviews.h"
 #include "core/pipeline/readoutstate.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/link/meterframe.h"
-#include "core/pipeline/readingpipeline.h"
+#include "core/log/recordtexts.h"
 
 #include <QByteArray>
 #include <QDateTime>

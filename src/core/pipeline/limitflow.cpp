@@ -2,9 +2,8 @@
 #include "limitflow.h"
 
 #include "core/dialogs/messagebox.h"
-#include "core/files/logfiles.h"
+#include "core/files/saveflow.h"
 #include "core/link/serialcomm.h"
-#include "core/log/chartpage.h"
 #include "core/log/gvarmod.h"
 
 LogLimitFlow::LogLimitFlow(LimitFlowPartners partners) : m_p(std::move(partners)) { }

@@ -5,7 +5,6 @@
 
 #include <functional>
 
-class ChartPage;
 class Clock;
 class FileDialog;
 class GVarMod;
@@ -20,7 +19,7 @@ struct LimitFlowPartners {
     MessageBox &messages;
     FileDialog &dialog; // MainForm's CommonDialog1
     ReadingTableView &table;
-    ChartPage &page; // empties the log and the readout's chart
+    LogPage &page; // empties the log and the readout's chart
     SerialComm &comm;
     // Waits for a quiet line, then turns frame reception on again.
     std::function<void()> startResync;

@@ -33,6 +33,17 @@ public:
     virtual void showOffline() = 0;
 };
 
+// The page of the log that both charts show, as the pipeline and the log's limit handling
+// move it: the pipeline is the log's only writer, the page follows what it writes.
+class LogPage {
+public:
+    virtual ~LogPage() = default;
+    // A new reading while the live page is shown: the page follows it.
+    virtual void followLive() = 0;
+    // Empties the log and the page.
+    virtual void clearLog() = 0;
+};
+
 class LimitFlow {
 public:
     virtual ~LimitFlow() = default;

@@ -11,7 +11,7 @@
 #include "core/time/localeforms.h"
 #include "readoutstate.h"
 
-#include "core/log/chartpage.h"
+#include "core/log/recordtexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,14 +54,7 @@ void updateExtremes(ReadoutState &s, RunningExtremes &ex, const MeterReading &r)
 
 } // namespace
 
-RecordTexts recordTexts(const MeterReading &r)
-{
-    if (!r.knownRange)
-        return {};
-    return {r.funcName, r.unit};
-}
-
-ReadingPipeline::ReadingPipeline(SerialComm &comm, GVarMod &vars, ChartPage &page,
+ReadingPipeline::ReadingPipeline(SerialComm &comm, GVarMod &vars, LogPage &page,
     ReadoutState &readout, RunningExtremes &extremes, const Clock &clock, const LocaleForms &forms,
     const ModalGate &modal)
     : m_comm(comm), m_vars(vars), m_page(page), m_readout(readout), m_extremes(extremes),

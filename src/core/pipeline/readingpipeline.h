@@ -8,8 +8,6 @@
 
 #include <utility>
 
-class ChartPage;
-struct MeterReading;
 class Clock;
 class GVarMod;
 class LocaleForms;
@@ -18,21 +16,12 @@ class SerialComm;
 struct ReadoutState;
 struct RunningExtremes;
 
-// The texts a reading is logged with: its function's name and its unit, or none at all when
-// its function or range is unknown. The readout keeps showing the texts of the reading
-// before, but a log of readings must not name a measurement that never happened.
-struct RecordTexts {
-    QString funcName;
-    QString unit;
-};
-RecordTexts recordTexts(const MeterReading &reading);
-
 // The handler of the serial component's OnComm: takes one frame when exactly 8 bytes
 // wait and the log has room, decodes it, updates the readout, the table and the log,
 // and moves the charts along with the newest reading.
 class ReadingPipeline {
 public:
-    ReadingPipeline(SerialComm &comm, GVarMod &vars, ChartPage &page, ReadoutState &readout,
+    ReadingPipeline(SerialComm &comm, GVarMod &vars, LogPage &page, ReadoutState &readout,
         RunningExtremes &extremes, const Clock &clock, const LocaleForms &forms,
         const ModalGate &modal);
 
@@ -54,7 +43,7 @@ private:
 
     SerialComm &m_comm;
     GVarMod &m_vars;
-    ChartPage &m_page;
+    LogPage &m_page;
     ReadoutState &m_readout;
     RunningExtremes &m_extremes;
     const Clock &m_clock;

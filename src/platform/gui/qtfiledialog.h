@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/dialogs/filedialog.h"
+#include "core/files/filedialog.h"
 
 class ModalGate;
 class QWidget;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "chartcontrols.h"
 
-#include "core/log/chartpage.h"
+#include "core/page/chartpage.h"
 #include "trendchart.h"
 
 #include "platform/gui/accessibility.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/log/chartgeometry.h"
+#include "core/page/chartgeometry.h"
 
 #include <QFrame>
 

@@ -3,9 +3,9 @@
 
 #include "graphchart.h"
 
-#include "core/log/chartgeometry.h"
-#include "core/log/chartpage.h"
 #include "core/log/gvarmod.h"
+#include "core/page/chartgeometry.h"
+#include "core/page/chartpage.h"
 #include "platform/gui/accessibility.h"
 #include "platform/gui/picturebutton.h"
 #include "platform/gui/pictures.h"

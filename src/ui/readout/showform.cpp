@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "showform.h"
 
-#include "core/log/chartgeometry.h"
 #include "core/log/gvarmod.h"
+#include "core/page/chartgeometry.h"
 #include "core/pipeline/readoutstate.h"
 #include "platform/gui/accessibility.h"
 #include "platform/gui/pictures.h"

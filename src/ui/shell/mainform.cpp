@@ -5,7 +5,7 @@
 #include "portbox.h"
 
 #include "core/dialogs/messagebox.h"
-#include "core/files/logfiles.h"
+#include "core/files/saveflow.h"
 #include "core/link/portname.h"
 #include "core/link/serialcomm.h"
 #include "core/link/serialportmap.h"

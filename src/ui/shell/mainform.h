@@ -3,7 +3,7 @@
 
 #include "services.h"
 
-#include "core/log/chartpage.h"
+#include "core/page/chartpage.h"
 #include "core/pipeline/readingpipeline.h"
 #include "core/pipeline/readoutstate.h"
 

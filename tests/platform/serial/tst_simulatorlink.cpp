@@ -5,8 +5,8 @@
 
 #include "core/dialogs/modalgate.h"
 #include "core/link/meterframe.h"
-#include "core/log/chartpage.h"
 #include "core/log/gvarmod.h"
+#include "core/page/chartpage.h"
 #include "core/pipeline/readingpipeline.h"
 #include "core/pipeline/readoutstate.h"
 #include "core/time/localeforms.h"

@@ -2,8 +2,8 @@
 #include "areapaint.h"
 #include "logfixture.h"
 
-#include "core/log/chartpage.h"
 #include "core/log/gvarmod.h"
+#include "core/page/chartpage.h"
 #include "core/pipeline/readoutstate.h"
 #include "platform/gui/picturebutton.h"
 #include "platform/gui/pictures.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/log/chartgeometry.h"
+#include "core/page/chartgeometry.h"
 
 #include "logfixture.h"
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/pipeline/pipelineviews.h"
+
 #include <QObject>
 #include <QString>
 
@@ -10,7 +12,7 @@ class GVarMod;
 // readout's chart, the graph window and the reading pipeline move the page and choose the
 // scale through here; each chart listens and relabels and redraws itself, so neither
 // window needs to know that the other exists.
-class ChartPage final : public QObject {
+class ChartPage final : public QObject, public LogPage {
     Q_OBJECT
 public:
     enum class Zoom { Smaller, Larger };
@@ -25,11 +27,11 @@ public:
     bool goLastPage();
 
     // A new reading while the live page is shown: the page follows it.
-    void followLive();
+    void followLive() override;
 
     // Empties the log. Only the readout's chart shows it at once; the graph window keeps
     // its picture until it is next drawn.
-    void clearLog();
+    void clearLog() override;
 
     // The Y-scale choice both boxes show, "400" at start.
     const QString &yScaleText() const { return m_yScaleText; }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "chartgeometry.h"
 
-#include "gvarmod.h"
-#include "numbertext.h"
+#include "core/log/gvarmod.h"
+#include "core/log/numbertext.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "chartgeometry.h"
 #include "chartnavigation.h"
 
-#include "gvarmod.h"
+#include "core/log/gvarmod.h"
 
 ChartPage::ChartPage(GVarMod &vars, QObject *parent) : QObject(parent), m_vars(vars) { }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/log/chartnavigation.h"
+#include "core/page/chartnavigation.h"
 
 #include "logfixture.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "chartnavigation.h"
 
-#include "gvarmod.h"
+#include "core/log/gvarmod.h"
 
 bool goFirstPage(GVarMod &vars)
 {
