@@ -2,6 +2,7 @@
 // The charts' drawing cost: one clear and redraw of a full page on each chart, and the
 // reading pipeline's cost per reading while both charts follow the live page. A frame
 // takes about 33 ms on the line; a reading must cost a small part of that.
+#include "formcontrols.h"
 #include "mainrig.h"
 #include "testframes.h"
 
@@ -61,7 +62,7 @@ void BM_ShowFormRedraw(benchmark::State &state, Windows *windows)
 {
     Windows &w = *windows;
     fullPage(w);
-    TrendChart *chart = w.show->Picture1;
+    TrendChart *chart = control<TrendChart>(w.show, "Picture1");
     QImage image(chart->size(), QImage::Format_RGB32);
     for (auto _ : state) {
         w.show->Picture1_Paint();
@@ -75,10 +76,10 @@ void BM_GraphRedraw(benchmark::State &state, Windows *windows)
     Windows &w = *windows;
     fullPage(w);
     GraphForm *graph = w.graph;
-    QImage image(graph->Picture1->size(), QImage::Format_RGB32);
+    QImage image(control<GraphChart>(graph, "Picture1")->size(), QImage::Format_RGB32);
     for (auto _ : state) {
         graph->Picture1_Paint();
-        graph->Picture1->render(&image);
+        control<GraphChart>(graph, "Picture1")->render(&image);
         benchmark::DoNotOptimize(image.constBits());
     }
 }

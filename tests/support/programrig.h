@@ -52,11 +52,7 @@ struct ProgramRig {
     ProgramRig() { form.show(); }
 
     // Types the device into the port box and clicks the connect button.
-    void connectTo(const QString &device)
-    {
-        form.connectForm()->Combo1->setEditText(device);
-        form.connectForm()->btn_conn_Click();
-    }
+    void connectTo(const QString &device) { form.connectForm()->connectTo(device); }
 };
 
 #ifdef KALVENDO_METERSIM

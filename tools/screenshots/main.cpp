@@ -5,11 +5,9 @@
 #include "ui/readout/showform.h"
 #include "ui/shell/connectform.h"
 #include "ui/shell/mainform.h"
-#include "ui/shell/portbox.h"
 #include "ui/shell/programparts.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
@@ -81,14 +79,12 @@ int main(int argc, char *argv[])
     const QString device = QString::fromLocal8Bit(simulator.readLine()).trimmed();
     if (parser.isSet(offlineOption)) {
         comm.setDevicePath(device);
-        mainForm.connectForm()->Combo1->setEditText(device);
-        mainForm.connectForm()->btn_conn_Click();
+        mainForm.connectForm()->connectTo(device);
     } else {
         mainForm.MDIForm_Load(device);
     }
     // A scale that fits the demo's volts.
-    mainForm.showForm()->Combo1->setCurrentText(QStringLiteral("20"));
-    mainForm.showForm()->Combo1_Click();
+    mainForm.chartPage().chooseYScale(QStringLiteral("20"));
     waitFor(parser.value(secondsOption).toInt() * 1000);
     ok &= save(&mainForm, out.filePath("kalvendo-online.png"));
 

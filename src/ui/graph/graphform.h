@@ -45,6 +45,14 @@ public:
     QString yLabelCaption(int k) const;
     QString xLabelCaption(int i) const;
 
+signals:
+    void printRequested();
+
+private:
+    void Form_Load();
+    void nameControls();
+    void setYLabels(int a);
+
     // Controls, named as on the form.
     std::array<QLabel *, 17> Label8{}; // 0..7 and 9..16 Y labels, 8 "Y:"
     QLabel *Label6 = nullptr; // "0" at the zero line
@@ -63,13 +71,6 @@ public:
     QLabel *Label2 = nullptr; // value under the cursor
     QLabel *Label3 = nullptr; // stamp under the cursor
     CursorLine *Line1 = nullptr;
-
-signals:
-    void printRequested();
-
-private:
-    void Form_Load();
-    void setYLabels(int a);
 
     GVarMod &m_vars;
     ChartPage &m_page;

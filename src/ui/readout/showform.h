@@ -45,6 +45,30 @@ public:
     void Image3_Click(); // zoom: the next larger scale
     void Picture1_MouseMove(double x, double y); // cursor readout, in the chart's pixels
 
+    // The panel's controls in the order Tab reaches them: MIN, MAX, RESET, then the chart's
+    // Y box, paging buttons, the chart itself, the magnifier and the zoom buttons.
+    QList<QWidget *> tabChain() const;
+
+    // The lines and shapes drawn on the panel itself.
+    bool isSegmentLit(int i) const;
+    bool isMinusMarkShown() const;
+
+signals:
+    // The magnifier was clicked: the main window opens the graph window, or brings it
+    // to the front.
+    void graphWindowRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void buildReadout();
+    void buildChart();
+    void nameControls();
+    // Hands the current reading to a screen reader, if it changed.
+    void speakReading();
+    QTimer *m_spokenReading = nullptr;
+
     // Controls, named as on the form.
     QLabel *Label2 = nullptr; // function name
     QLabel *Label18 = nullptr; // AUTO
@@ -87,25 +111,6 @@ public:
     QLabel *Label15 = nullptr; // stamp under the cursor
     QLabel *Label12 = nullptr; // value under the cursor, inside the chart
     CursorLine *Line1 = nullptr;
-
-    // The lines and shapes drawn on the panel itself.
-    bool isSegmentLit(int i) const;
-    bool isMinusMarkShown() const;
-
-signals:
-    // The magnifier was clicked: the main window opens the graph window, or brings it
-    // to the front.
-    void graphWindowRequested();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    void buildReadout();
-    void buildChart();
-    // Hands the current reading to a screen reader, if it changed.
-    void speakReading();
-    QTimer *m_spokenReading = nullptr;
 
     GVarMod &m_vars;
     ChartPage &m_page;

@@ -7,6 +7,7 @@
 #include "core/link/portprobe.h"
 #include "core/pipeline/pipelineviews.h"
 #include "platform/gui/accessibility.h"
+#include "platform/gui/controlname.h"
 #include "platform/gui/picturebutton.h"
 #include "platform/gui/pictures.h"
 #include "platform/gui/uifonts.h"
@@ -98,6 +99,18 @@ ConnectForm::ConnectForm(SerialComm &comm, PortProbe &probe, const DeviceFinder 
     connect(reconnectTimer, &QTimer::timeout, this, &ConnectForm::reconnectTimer_Timer);
 
     connect(&m_comm, &SerialComm::deviceLost, this, &ConnectForm::deviceLost);
+    nameControls();
+}
+
+void ConnectForm::nameControls()
+{
+    const std::pair<QObject *, const char *> named[] = {{Combo1, "Combo1"}, {btn_conn, "btn_conn"},
+        {Image2, "Image2"}, {Image1, "Image1"}, {Timer1, "Timer1"},
+        {btn_connTimer, "btn_connTimer"}, {reconnectTimer, "reconnectTimer"}};
+    for (const auto &[control, name] : named)
+        nameControl(control, QString::fromLatin1(name));
+    ::nameControls(Image3, QStringLiteral("Image3"));
+    ::nameControls(Label1, QStringLiteral("Label1"));
 }
 
 void ConnectForm::Form_Load()
@@ -108,6 +121,27 @@ void ConnectForm::Form_Load()
         Combo1->addItem(QStringLiteral("COM%1").arg(i));
     Combo1->setPortText(QStringLiteral("COM3"));
     Combo1->move(Combo1->x(), px(200));
+}
+
+void ConnectForm::showPortName(const QString &portName)
+{
+    Combo1->setPortText(portName);
+}
+
+void ConnectForm::connectTo(const QString &portName)
+{
+    Combo1->setEditText(portName);
+    btn_conn_Click();
+}
+
+void ConnectForm::focusPortBox()
+{
+    Combo1->setFocus();
+}
+
+QList<QWidget *> ConnectForm::tabChain() const
+{
+    return {Combo1, btn_conn};
 }
 
 void ConnectForm::paintEvent(QPaintEvent *event)

@@ -54,6 +54,31 @@ public:
     // would. Not after the user closed the port, and never for a pseudo-terminal.
     void reconnectTimer_Timer();
 
+    // The port's name shown in the box, as the start-up's open or a reconnection shows it.
+    void showPortName(const QString &portName);
+    // The name typed into the box and the connect button clicked, as a user connects.
+    void connectTo(const QString &portName);
+    // The keyboard's first stop: the port box.
+    void focusPortBox();
+    // The strip's controls in the order Tab reaches them.
+    QList<QWidget *> tabChain() const;
+
+    // A line that never pauses is no meter: after this many busy ticks (5 s) the user
+    // is told, once per wait.
+    static constexpr int busyTicksBeforeNotice = 250;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void nameControls();
+    void setButtonPicture(int index);
+    void setLinkRow(int index);
+    void showLinkClosed();
+    void goOffline();
+    bool openAndConnect(const QString &portName, const QString &device, bool quiet);
+
+    // Controls, named as on the form.
     PortBox *Combo1 = nullptr;
     PictureButton *btn_conn = nullptr;
     QLabel *Image2 = nullptr;
@@ -64,19 +89,6 @@ public:
     QTimer *btn_connTimer = nullptr;
     QTimer *reconnectTimer = nullptr;
     int colourCounter = 2;
-    // A line that never pauses is no meter: after this many busy ticks (5 s) the user
-    // is told, once per wait.
-    static constexpr int busyTicksBeforeNotice = 250;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    void setButtonPicture(int index);
-    void setLinkRow(int index);
-    void showLinkClosed();
-    void goOffline();
-    bool openAndConnect(const QString &portName, const QString &device, bool quiet);
 
     std::optional<DeviceIdentity> m_connectedDevice; // the bridge the port is open on
     std::optional<DeviceIdentity> m_lostDevice; // the bridge to watch for after a loss

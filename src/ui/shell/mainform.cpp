@@ -2,7 +2,6 @@
 #include "mainform.h"
 
 #include "connectform.h"
-#include "portbox.h"
 
 #include "core/dialogs/messagebox.h"
 #include "core/files/saveflow.h"
@@ -13,26 +12,17 @@
 #include "core/pipeline/limitflow.h"
 #include "core/print/graphprint.h"
 #include "platform/gui/accessibility.h"
-#include "platform/gui/picturebutton.h"
 #include "platform/gui/pictures.h"
 #include "platform/gui/taskbar.h"
 #include "platform/gui/windowsize.h"
-#include "ui/chart/trendchart.h"
 #include "ui/graph/graphform.h"
 #include "ui/readout/showform.h"
 #include "ui/table/dataform.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QTableView>
-#include <QTimer>
-#include <QToolBar>
 
 MainForm::MainForm(const Services &services, QWidget *parent)
     : QWidget(parent), m_services(services), m_chartPage(services.vars),
@@ -77,14 +67,7 @@ void MainForm::setUpKeyboard()
 
     // Tab goes through the controls in reading order: the strip, the readout with its
     // chart, the table's tool bar and the table.
-    QList<QWidget *> order;
-    order << m_connect->Combo1 << m_connect->btn_conn << m_show->TextMIN << m_show->TextMAX
-          << m_show->Command1 << m_show->Combo1 << m_show->Picture2 << m_show->Picture3
-          << m_show->Picture4 << m_show->Picture5 << m_show->Picture6 << m_show->Picture1
-          << m_show->Image1 << m_show->Image2 << m_show->Image3;
-    for (const char *key : {"new", "save", "to_xls", "print"})
-        order << m_data->Toolbar1->widgetForAction(m_data->toolbarButton(QLatin1String(key)));
-    order << m_data->MSFlexGrid1;
+    const QList<QWidget *> order = m_connect->tabChain() + m_show->tabChain() + m_data->tabChain();
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -100,7 +83,7 @@ void MainForm::setUpKeyboard()
 void MainForm::printGraphForm(GraphForm *graph)
 {
     const GraphCaptions captions = graphCaptions([graph](int k) { return graph->yLabelCaption(k); },
-        [graph](int i) { return graph->xLabelCaption(i); }, m_data->Label1->text());
+        [graph](int i) { return graph->xLabelCaption(i); }, m_data->clockText());
     printGraph(m_services.printer, m_services.vars, captions, m_services.messages);
 }
 
@@ -153,7 +136,7 @@ void MainForm::MDIForm_Load(const QString &startPort)
     extremes.reset();
     // The first thing a user does is pick the port; the MIN box takes no input worth a
     // blinking caret.
-    m_connect->Combo1->setFocus();
+    m_connect->focusPortBox();
 
     const QString portName = startPort.isEmpty() ? m_services.portMap.bridgePortName() : startPort;
     if (portName.isEmpty())
@@ -168,7 +151,7 @@ void MainForm::openStartPort(const QString &portName)
         comm.setCommPort(n);
     comm.setDevicePath(portDevicePath(portName));
     if (!comm.setPortOpen(true)) {
-        m_connect->Combo1->setPortText(portName);
+        m_connect->showPortName(portName);
         m_services.messages.tell(
             ConnectForm::portErrorText(comm.openError(), comm.devicePath(), comm.errorString()));
         return;

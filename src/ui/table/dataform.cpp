@@ -12,6 +12,7 @@
 #include "core/time/clock.h"
 #include "core/time/localeforms.h"
 #include "platform/gui/accessibility.h"
+#include "platform/gui/controlname.h"
 #include "platform/gui/pictures.h"
 #include "platform/gui/uifonts.h"
 
@@ -70,6 +71,12 @@ DataForm::DataForm(GVarMod &vars, ChartPage &page, const Clock &clock, const Loc
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &DataForm::Timer1_Timer);
+
+    const std::pair<QObject *, const char *> named[]
+        = {{Label1, "Label1"}, {Label2, "Label2"}, {Label3, "Label3"}, {Label4, "Label4"},
+            {Timer1, "Timer1"}, {MSFlexGrid1, "MSFlexGrid1"}, {Toolbar1, "Toolbar1"}};
+    for (const auto &[control, name] : named)
+        nameControl(control, QString::fromLatin1(name));
 }
 
 DataForm::~DataForm() = default;
@@ -81,7 +88,6 @@ void DataForm::buildGrid()
     m_model->reset({QStringLiteral("Nr."), {}, {}, {}, {}});
 
     MSFlexGrid1 = new ReadingGrid(this);
-    MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
     MSFlexGrid1->setGeometry(px(240), px(960), px(6015), px(7575));
     MSFlexGrid1->setFont(uiFont(QStringLiteral("Arial"), 9.75));
     MSFlexGrid1->setModel(m_model);
@@ -137,7 +143,6 @@ void DataForm::buildGrid()
 void DataForm::buildToolbar()
 {
     Toolbar1 = new QToolBar(this);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setGeometry(px(240), px(480), px(1410), px(390));
     Toolbar1->setIconSize({16, 16});
     Toolbar1->setMovable(false);
@@ -263,6 +268,21 @@ QString DataForm::TextMatrix(int row, int column) const
     if (row == 0)
         return m_model->headerData(column, Qt::Horizontal).toString();
     return m_model->data(m_model->index(row - 1, column)).toString();
+}
+
+QString DataForm::clockText() const
+{
+    return Label1->text();
+}
+
+QList<QWidget *> DataForm::tabChain() const
+{
+    QList<QWidget *> chain;
+    const QList<QAction *> buttons = Toolbar1->actions();
+    for (QAction *action : buttons)
+        chain << Toolbar1->widgetForAction(action);
+    chain << MSFlexGrid1;
+    return chain;
 }
 
 QAction *DataForm::toolbarButton(const QString &key) const

@@ -48,13 +48,10 @@ public:
     QString TextMatrix(int row, int column) const;
     QAction *toolbarButton(const QString &key) const;
 
-    ReadingGrid *MSFlexGrid1 = nullptr;
-    QToolBar *Toolbar1 = nullptr;
-    QLabel *Label1 = nullptr; // the clock
-    QLabel *Label2 = nullptr; // "MAX:  50000"
-    QLabel *Label3 = nullptr; // "DatenNr."
-    QLabel *Label4 = nullptr; // the number of records
-    QTimer *Timer1 = nullptr;
+    // The clock's text, as the panel shows it under the table.
+    QString clockText() const;
+    // The panel's controls in the order Tab reaches them: the tool bar's buttons, the table.
+    QList<QWidget *> tabChain() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -62,6 +59,15 @@ protected:
 private:
     void buildGrid();
     void buildToolbar();
+
+    // Controls, named as on the form.
+    ReadingGrid *MSFlexGrid1 = nullptr;
+    QToolBar *Toolbar1 = nullptr;
+    QLabel *Label1 = nullptr; // the clock
+    QLabel *Label2 = nullptr; // "MAX:  50000"
+    QLabel *Label3 = nullptr; // "DatenNr."
+    QLabel *Label4 = nullptr; // the number of records
+    QTimer *Timer1 = nullptr;
 
     GVarMod &m_vars;
     ChartPage &m_page;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "areapaint.h"
+#include "formcontrols.h"
 #include "logfixture.h"
 
 #include "core/log/gvarmod.h"
@@ -59,10 +60,13 @@ struct Panel {
     QImage chart() const
     {
         const int b = TrendChart::border;
-        return form.Picture1->grab().toImage().copy(QRect(QPoint(b, b), QSize(405, 245)));
+        return control<TrendChart>(&form, "Picture1")
+            ->grab()
+            .toImage()
+            .copy(QRect(QPoint(b, b), QSize(405, 245)));
     }
 
-    void pointerAt(QPointF pos) { move(form.Picture1->inner(), pos); }
+    void pointerAt(QPointF pos) { move(control<TrendChart>(&form, "Picture1")->inner(), pos); }
 
     static void move(QWidget *target, QPointF pos)
     {
@@ -77,7 +81,8 @@ struct Panel {
     QImage chartOnScreen() const
     {
         QCoreApplication::processEvents();
-        const QPoint corner = form.Picture1->inner()->mapTo(&form, QPoint(0, 0));
+        const QPoint corner
+            = control<TrendChart>(&form, "Picture1")->inner()->mapTo(&form, QPoint(0, 0));
         return form.screen()
             ->grabWindow(form.winId(), corner.x(), corner.y(), 405, 245)
             .toImage()
@@ -86,7 +91,9 @@ struct Panel {
 
     QString xLabels() const
     {
-        return QStringList{form.Label7[0]->text(), form.Label7[1]->text(), form.Label7[2]->text()}
+        return QStringList{control<QLabel>(&form, "Label7(0)")->text(),
+            control<QLabel>(&form, "Label7(1)")->text(),
+            control<QLabel>(&form, "Label7(2)")->text()}
             .join(u' ');
     }
 };
@@ -140,39 +147,42 @@ void TestTrendChart::layoutAtLoad()
 {
     Panel p;
     ShowForm &f = p.form;
-    QCOMPARE(f.Picture1->geometry(), QRect(40, 296, 409, 249));
-    QCOMPARE(f.Picture1->inner()->geometry(), QRect(2, 2, 405, 245));
-    QCOMPARE(f.Combo1->geometry(), QRect(40, 264, 73, 21));
-    QVERIFY(!f.Combo1->isEditable());
+    QCOMPARE(control<TrendChart>(&f, "Picture1")->geometry(), QRect(40, 296, 409, 249));
+    QCOMPARE(control<TrendChart>(&f, "Picture1")->inner()->geometry(), QRect(2, 2, 405, 245));
+    QCOMPARE(control<QComboBox>(&f, "Combo1")->geometry(), QRect(40, 264, 73, 21));
+    QVERIFY(!control<QComboBox>(&f, "Combo1")->isEditable());
     QStringList choices;
-    for (int i = 0; i < f.Combo1->count(); ++i)
-        choices << f.Combo1->itemText(i);
+    for (int i = 0; i < control<QComboBox>(&f, "Combo1")->count(); ++i)
+        choices << control<QComboBox>(&f, "Combo1")->itemText(i);
     QCOMPARE(choices.join(u' '), QStringLiteral("4000 2000 1000 400 200 100 40 20 10"));
-    QCOMPARE(f.Combo1->currentText(), QStringLiteral("400"));
+    QCOMPARE(control<QComboBox>(&f, "Combo1")->currentText(), QStringLiteral("400"));
     int left = 120;
-    for (PictureButton *b : {f.Picture2, f.Picture3, f.Picture4, f.Picture5, f.Picture6}) {
+    for (PictureButton *b : {control<PictureButton>(&f, "Picture2"),
+             control<PictureButton>(&f, "Picture3"), control<PictureButton>(&f, "Picture4"),
+             control<PictureButton>(&f, "Picture5"), control<PictureButton>(&f, "Picture6")}) {
         QCOMPARE(b->geometry(), QRect(left, 264, 60, 21));
         left += 64;
     }
-    QCOMPARE(f.Image1->geometry(), QRect(452, 336, 42, 42));
-    QCOMPARE(f.Image2->geometry(), QRect(452, 384, 42, 42));
-    QCOMPARE(f.Image3->geometry(), QRect(452, 432, 42, 42));
-    QCOMPARE(f.Label7[2]->geometry().right() + 1, 449);
+    QCOMPARE(control<PictureButton>(&f, "Image1")->geometry(), QRect(452, 336, 42, 42));
+    QCOMPARE(control<PictureButton>(&f, "Image2")->geometry(), QRect(452, 384, 42, 42));
+    QCOMPARE(control<PictureButton>(&f, "Image3")->geometry(), QRect(452, 432, 42, 42));
+    QCOMPARE(control<QLabel>(&f, "Label7(2)")->geometry().right() + 1, 449);
     QCOMPARE(p.xLabels(), QStringLiteral("1 50 100"));
 
     // Each Y label stands on its grid level (form row 298 + level).
     const int levels[8] = {23, 48, 73, 98, 148, 173, 198, 223};
     QStringList captions;
     for (int k = 0; k < 8; ++k) {
-        QCOMPARE(f.Label8[std::size_t(k)]->geometry().center().y(), 298 + levels[k]);
-        captions << f.Label8[std::size_t(k)]->text();
+        QCOMPARE(control<QLabel>(&f, QStringLiteral("Label8(%1)").arg(k))->geometry().center().y(),
+            298 + levels[k]);
+        captions << control<QLabel>(&f, QStringLiteral("Label8(%1)").arg(k))->text();
     }
     QCOMPARE(captions.join(u' '), QStringLiteral("400 300 200 100 -100 -200 -300 -400"));
-    QCOMPARE(f.Label6->geometry().center().y(), 298 + 123);
-    QCOMPARE(f.Label6->text(), QStringLiteral("0"));
-    QCOMPARE(f.Label8[8]->text(), QStringLiteral("Y:"));
-    QVERIFY(!f.Label12->isVisible());
-    QVERIFY(!f.Line1->isVisible());
+    QCOMPARE(control<QLabel>(&f, "Label6")->geometry().center().y(), 298 + 123);
+    QCOMPARE(control<QLabel>(&f, "Label6")->text(), QStringLiteral("0"));
+    QCOMPARE(control<QLabel>(&f, "Label8(8)")->text(), QStringLiteral("Y:"));
+    QVERIFY(!control<QLabel>(&f, "Label12")->isVisible());
+    QVERIFY(!control<CursorLine>(&f, "Line1")->isVisible());
 }
 
 void TestTrendChart::emptyLogDrawsTheFrameOnly_data()
@@ -253,13 +263,13 @@ void TestTrendChart::scaleBoxRelabelsAndRedraws()
     p.fill(100, [](int nr) { return nr == 50 ? 100.0 : 0.0; });
     QCOMPARE(p.chart().pixelColor(200, 98), kRed);
 
-    const int index = p.form.Combo1->findText(QStringLiteral("10"));
-    p.form.Combo1->setCurrentIndex(index);
-    emit p.form.Combo1->activated(index);
+    const int index = control<QComboBox>(&p.form, "Combo1")->findText(QStringLiteral("10"));
+    control<QComboBox>(&p.form, "Combo1")->setCurrentIndex(index);
+    emit control<QComboBox>(&p.form, "Combo1")->activated(index);
     QCOMPARE(p.vars.yScale, 10);
     QStringList labels;
     for (int k = 0; k < 8; ++k)
-        labels << p.form.Label8[std::size_t(k)]->text();
+        labels << control<QLabel>(&p.form, QStringLiteral("Label8(%1)").arg(k))->text();
     QCOMPARE(labels.join(u' '), QStringLiteral("10 7,5 5 2,5 -2,5 -5 -7,5 -10"));
     const QImage img = p.chart();
     QCOMPARE(img.pixelColor(200, 98), kBackground); // 100 at scale 10 is far above the area
@@ -269,20 +279,20 @@ void TestTrendChart::scaleBoxRelabelsAndRedraws()
 void TestTrendChart::zoomStopsAtTheEnds()
 {
     Panel p;
-    QCOMPARE(p.form.Combo1->currentText(), QStringLiteral("400"));
+    QCOMPARE(control<QComboBox>(&p.form, "Combo1")->currentText(), QStringLiteral("400"));
     p.form.Image2_Click();
-    QCOMPARE(p.form.Combo1->currentText(), QStringLiteral("200"));
+    QCOMPARE(control<QComboBox>(&p.form, "Combo1")->currentText(), QStringLiteral("200"));
     QCOMPARE(p.vars.yScale, 200);
-    QCOMPARE(p.form.Label8[0]->text(), QStringLiteral("200"));
+    QCOMPARE(control<QLabel>(&p.form, "Label8(0)")->text(), QStringLiteral("200"));
     for (int i = 0; i < 10; ++i)
         p.form.Image2_Click();
-    QCOMPARE(p.form.Combo1->currentText(), QStringLiteral("10"));
+    QCOMPARE(control<QComboBox>(&p.form, "Combo1")->currentText(), QStringLiteral("10"));
     QCOMPARE(p.vars.yScale, 10);
     for (int i = 0; i < 10; ++i)
         p.form.Image3_Click();
-    QCOMPARE(p.form.Combo1->currentText(), QStringLiteral("4000"));
+    QCOMPARE(control<QComboBox>(&p.form, "Combo1")->currentText(), QStringLiteral("4000"));
     QCOMPARE(p.vars.yScale, 4000);
-    QCOMPARE(p.form.Label8[1]->text(), QStringLiteral("3000"));
+    QCOMPARE(control<QLabel>(&p.form, "Label8(1)")->text(), QStringLiteral("3000"));
 }
 
 void TestTrendChart::cursorNamesThePointUnderIt()
@@ -305,17 +315,17 @@ void TestTrendChart::cursorNamesThePointUnderIt()
     };
     for (const Case &c : cases) {
         p.pointerAt({c.x, 100});
-        QCOMPARE(p.form.Label12->text(), c.value);
-        QCOMPARE(p.form.Label14->text(), c.func);
-        QCOMPARE(p.form.Label15->text(), c.stamp);
-        QVERIFY(p.form.Label12->isVisible());
-        QCOMPARE(p.form.Line1->x(), qRound(c.x));
+        QCOMPARE(control<QLabel>(&p.form, "Label12")->text(), c.value);
+        QCOMPARE(control<QLabel>(&p.form, "Label14")->text(), c.func);
+        QCOMPARE(control<QLabel>(&p.form, "Label15")->text(), c.stamp);
+        QVERIFY(control<QLabel>(&p.form, "Label12")->isVisible());
+        QCOMPARE(control<CursorLine>(&p.form, "Line1")->x(), qRound(c.x));
     }
 
     p.vars.clearLog(); // the page still says 1..50, but there are no readings
     p.pointerAt({200, 100});
-    QCOMPARE(p.form.Label12->text(), QString());
-    QCOMPARE(p.form.Label14->text(), QString());
+    QCOMPARE(control<QLabel>(&p.form, "Label12")->text(), QString());
+    QCOMPARE(control<QLabel>(&p.form, "Label14")->text(), QString());
 }
 
 void TestTrendChart::cursorBoxStaysInside_data()
@@ -334,8 +344,8 @@ void TestTrendChart::cursorBoxStaysInside()
     QFETCH(QPointF, pointer);
     Panel p;
     p.pointerAt(pointer);
-    QTEST(p.form.Label12->pos(), "box");
-    QVERIFY(p.form.Line1->isVisible());
+    QTEST(control<QLabel>(&p.form, "Label12")->pos(), "box");
+    QVERIFY(control<CursorLine>(&p.form, "Line1")->isVisible());
 }
 
 void TestTrendChart::cursorLeavesAndReleasesThePointer()
@@ -343,19 +353,19 @@ void TestTrendChart::cursorLeavesAndReleasesThePointer()
     Panel p;
     p.fill(10);
     p.pointerAt({20, 50});
-    QCOMPARE(QWidget::mouseGrabber(), p.form.Picture1->inner());
-    QCOMPARE(p.form.Label12->text(), QStringLiteral("v5V"));
+    QCOMPARE(QWidget::mouseGrabber(), control<TrendChart>(&p.form, "Picture1")->inner());
+    QCOMPARE(control<QLabel>(&p.form, "Label12")->text(), QStringLiteral("v5V"));
 
     p.pointerAt({406, 50});
-    QVERIFY(!p.form.Label12->isVisible());
-    QVERIFY(!p.form.Line1->isVisible());
-    QCOMPARE(p.form.Label12->text(), QString());
-    QCOMPARE(p.form.Label14->text(), QString());
-    QCOMPARE(p.form.Label15->text(), QString());
+    QVERIFY(!control<QLabel>(&p.form, "Label12")->isVisible());
+    QVERIFY(!control<CursorLine>(&p.form, "Line1")->isVisible());
+    QCOMPARE(control<QLabel>(&p.form, "Label12")->text(), QString());
+    QCOMPARE(control<QLabel>(&p.form, "Label14")->text(), QString());
+    QCOMPARE(control<QLabel>(&p.form, "Label15")->text(), QString());
     QCOMPARE(QWidget::mouseGrabber(), nullptr);
 
     p.pointerAt({20, -0.5});
-    QVERIFY(!p.form.Label12->isVisible());
+    QVERIFY(!control<QLabel>(&p.form, "Label12")->isVisible());
 }
 
 void TestTrendChart::pagingRelabelsAndRedraws()
@@ -365,24 +375,25 @@ void TestTrendChart::pagingRelabelsAndRedraws()
     QCOMPARE(p.xLabels(), QStringLiteral("201 250 300"));
     QCOMPARE(p.chart().pixelColor(200, 123), kRed);
 
-    QTest::mouseClick(p.form.Picture2, Qt::LeftButton);
+    QTest::mouseClick(control<PictureButton>(&p.form, "Picture2"), Qt::LeftButton);
     QCOMPARE(p.xLabels(), QStringLiteral("1 50 100"));
     QVERIFY(p.vars.browsing);
     QCOMPARE(p.chart().pixelColor(200, 23), kRed); // the first page's readings
     QCOMPARE(p.vars.plotPoints[100].recordIndex, 100);
 
-    QTest::mouseClick(p.form.Picture3, Qt::LeftButton); // nothing before page 1
+    QTest::mouseClick(
+        control<PictureButton>(&p.form, "Picture3"), Qt::LeftButton); // nothing before page 1
     QCOMPARE(p.xLabels(), QStringLiteral("1 50 100"));
 
-    QTest::mouseClick(p.form.Picture5, Qt::LeftButton);
+    QTest::mouseClick(control<PictureButton>(&p.form, "Picture5"), Qt::LeftButton);
     QCOMPARE(p.xLabels(), QStringLiteral("101 150 200"));
-    QTest::mouseClick(p.form.Picture6, Qt::LeftButton);
+    QTest::mouseClick(control<PictureButton>(&p.form, "Picture6"), Qt::LeftButton);
     QCOMPARE(p.xLabels(), QStringLiteral("201 250 300"));
     QVERIFY(!p.vars.browsing);
     QCOMPARE(p.vars.pagePoints, 50);
 
-    QTest::mouseClick(p.form.Picture2, Qt::LeftButton);
-    QTest::mouseClick(p.form.Picture4, Qt::LeftButton);
+    QTest::mouseClick(control<PictureButton>(&p.form, "Picture2"), Qt::LeftButton);
+    QTest::mouseClick(control<PictureButton>(&p.form, "Picture4"), Qt::LeftButton);
     QCOMPARE(p.xLabels(), QStringLiteral("201 250 300"));
     QVERIFY(!p.vars.browsing);
 }
@@ -395,11 +406,11 @@ void TestTrendChart::pagingPicturesFollowThePointer()
         const char *name;
         const char *tip;
     } buttons[] = {
-        {p.form.Picture2, "page_first", "first page"},
-        {p.form.Picture3, "page_prev", "previous page"},
-        {p.form.Picture4, "page_live", "last page"},
-        {p.form.Picture5, "page_next", "next page"},
-        {p.form.Picture6, "page_last", "last page"},
+        {control<PictureButton>(&p.form, "Picture2"), "page_first", "first page"},
+        {control<PictureButton>(&p.form, "Picture3"), "page_prev", "previous page"},
+        {control<PictureButton>(&p.form, "Picture4"), "page_live", "last page"},
+        {control<PictureButton>(&p.form, "Picture5"), "page_next", "next page"},
+        {control<PictureButton>(&p.form, "Picture6"), "page_last", "last page"},
     };
     for (const auto &b : buttons) {
         const QString name = QString::fromLatin1(b.name);
@@ -427,8 +438,8 @@ void TestTrendChart::zoomPicturesFollowTheButton()
         const char *normal;
         const char *pressed;
     } buttons[] = {
-        {p.form.Image2, "zoom_apart", "zoom_apart_pressed"},
-        {p.form.Image3, "zoom_together", "zoom_together_pressed"},
+        {control<PictureButton>(&p.form, "Image2"), "zoom_apart", "zoom_apart_pressed"},
+        {control<PictureButton>(&p.form, "Image3"), "zoom_together", "zoom_together_pressed"},
     };
     for (const auto &b : buttons) {
         const QImage normal = picture(QString::fromLatin1(b.normal), {40, 40}).toImage();
@@ -439,7 +450,7 @@ void TestTrendChart::zoomPicturesFollowTheButton()
         QCOMPARE(b.button->pixmap().toImage(), normal);
     }
     // Image2's click went to 200, Image3's back to 400.
-    QCOMPARE(p.form.Combo1->currentText(), QStringLiteral("400"));
+    QCOMPARE(control<QComboBox>(&p.form, "Combo1")->currentText(), QStringLiteral("400"));
     QCOMPARE(p.vars.yScale, 400);
 }
 
@@ -486,13 +497,13 @@ void TestTrendChart::anyAreaRepaintedAloneShowsTheWholeDrawing()
     p.fill(GVarMod::pageSize - 1, [](int nr) {
         return nr % 3 == 0 ? 500.0 : (nr % 3 == 1 ? -500.0 : 37.0 * (nr % 11) - 190.0);
     });
-    QWidget &surface = *p.form.Picture1->inner();
+    QWidget &surface = *control<TrendChart>(&p.form, "Picture1")->inner();
     const QRect within = surface.rect();
     QRect unlike = firstAreaUnlikeWhole(surface, within, QSize(4, 3));
     QVERIFY2(unlike.isEmpty(), qPrintable(describe(unlike)));
 
-    p.form.Picture1->setFocus();
-    QTRY_VERIFY(p.form.Picture1->hasFocus());
+    control<TrendChart>(&p.form, "Picture1")->setFocus();
+    QTRY_VERIFY(control<TrendChart>(&p.form, "Picture1")->hasFocus());
     unlike = firstAreaUnlikeWhole(surface, within, QSize(5, 7));
     QVERIFY2(unlike.isEmpty(), qPrintable(describe(unlike)));
 }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "formcontrols.h"
 #include "mainrig.h"
 #include "testframes.h"
 
@@ -64,7 +65,9 @@ struct Windows {
 
     QString showX() const
     {
-        return QStringList{form.Label7[0]->text(), form.Label7[1]->text(), form.Label7[2]->text()}
+        return QStringList{control<QLabel>(&form, "Label7(0)")->text(),
+            control<QLabel>(&form, "Label7(1)")->text(),
+            control<QLabel>(&form, "Label7(2)")->text()}
             .join(u' ');
     }
     static QString graphX(const GraphForm *g)
@@ -94,7 +97,10 @@ struct Windows {
     static QImage chart(const GraphForm *g)
     {
         const int b = TrendChart::border;
-        return g->Picture1->grab().toImage().copy(QRect(QPoint(b, b), QSize(703, 492)));
+        return control<GraphChart>(g, "Picture1")
+            ->grab()
+            .toImage()
+            .copy(QRect(QPoint(b, b), QSize(703, 492)));
     }
 };
 
@@ -134,15 +140,15 @@ void TestGraphForm::windowShape()
     QVERIFY(g->testAttribute(Qt::WA_DeleteOnClose));
     QVERIFY(!g->isModal());
     QCOMPARE(g->palette().color(QPalette::Window), QColor(192, 192, 192));
-    QCOMPARE(g->Picture1->geometry(), QRect(56, 40, 707, 496));
-    QCOMPARE(g->Command1->text(), QStringLiteral("Druck"));
+    QCOMPARE(control<GraphChart>(g, "Picture1")->geometry(), QRect(56, 40, 707, 496));
+    QCOMPARE(control<QPushButton>(g, "Command1")->text(), QStringLiteral("Druck"));
     // Every control lies inside the window.
     for (QWidget *child : g->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         QVERIFY2(g->rect().contains(child->geometry()), qPrintable(child->objectName()));
     // The Y labels stand on their grid levels: row 42 + 31 + 27k of the window.
-    QCOMPARE(g->Label8[0]->geometry().center().y(), 42 + 31);
-    QCOMPARE(g->Label6->geometry().center().y(), 42 + 247);
-    QCOMPARE(g->Label8[16]->geometry().center().y(), 42 + 463);
+    QCOMPARE(control<QLabel>(g, "Label8(0)")->geometry().center().y(), 42 + 31);
+    QCOMPARE(control<QLabel>(g, "Label6")->geometry().center().y(), 42 + 247);
+    QCOMPARE(control<QLabel>(g, "Label8(16)")->geometry().center().y(), 42 + 463);
 }
 
 void TestGraphForm::openingTakesPageAndScale()
@@ -150,12 +156,12 @@ void TestGraphForm::openingTakesPageAndScale()
     Windows w;
     w.read(250);
     QCOMPARE(w.vars.pageFirst, 201);
-    Windows::pick(w.form.Combo1, QStringLiteral("10"));
+    Windows::pick(control<QComboBox>(&w.form, "Combo1"), QStringLiteral("10"));
 
     GraphForm *g = w.open();
     QVERIFY(g);
     QCOMPARE(Windows::graphX(g), QStringLiteral("201 250 300"));
-    QCOMPARE(g->Combo1->currentText(), QStringLiteral("10"));
+    QCOMPARE(control<QComboBox>(g, "Combo1")->currentText(), QStringLiteral("10"));
     QCOMPARE(w.vars.yScale, 10);
     QCOMPARE(Windows::graphY(g),
         QStringLiteral("10 8,75 7,5 6,25 5 3,75 2,5 1,25 0 -1,25 -2,5 -3,75 -5 -6,25 -7,5 "
@@ -179,13 +185,13 @@ void TestGraphForm::closingDestroysAndTheNextOpeningMakesANewOne()
 
     // Paging with the window closed goes on, on the panel alone.
     w.read(150);
-    QTest::mouseClick(w.form.Picture2, Qt::LeftButton);
+    QTest::mouseClick(control<PictureButton>(&w.form, "Picture2"), Qt::LeftButton);
     QCOMPARE(w.showX(), QStringLiteral("1 50 100"));
 
     GraphForm *second = w.open();
     QVERIFY(second);
     QCOMPARE(Windows::graphX(second), QStringLiteral("1 50 100"));
-    QCOMPARE(second->Combo1->currentText(), QStringLiteral("400"));
+    QCOMPARE(control<QComboBox>(second, "Combo1")->currentText(), QStringLiteral("400"));
 }
 
 void TestGraphForm::gridLiesOverTheZeroLine()
@@ -235,29 +241,30 @@ void TestGraphForm::pagingInEitherWindowMovesBoth()
     QVERIFY(g);
     QCOMPARE(Windows::chart(g).pixelColor(350, 247), kRed);
 
-    QTest::mouseClick(w.form.Picture2, Qt::LeftButton);
+    QTest::mouseClick(control<PictureButton>(&w.form, "Picture2"), Qt::LeftButton);
     QCOMPARE(w.showX(), QStringLiteral("1 50 100"));
     QCOMPARE(Windows::graphX(g), QStringLiteral("1 50 100"));
     QVERIFY(w.vars.browsing);
     QCOMPARE(Windows::chart(g).pixelColor(350, 31), kRed); // the first page, redrawn
 
-    QTest::mouseClick(g->imgbtnright, Qt::LeftButton);
+    QTest::mouseClick(control<PictureButton>(g, "imgbtnright"), Qt::LeftButton);
     QCOMPARE(w.showX(), QStringLiteral("101 150 200"));
     QCOMPARE(Windows::graphX(g), QStringLiteral("101 150 200"));
     QVERIFY(w.vars.browsing);
 
-    QTest::mouseClick(g->imgbtnleft, Qt::LeftButton);
-    QTest::mouseClick(g->imgbtnleft, Qt::LeftButton); // nothing before page 1
+    QTest::mouseClick(control<PictureButton>(g, "imgbtnleft"), Qt::LeftButton);
+    QTest::mouseClick(
+        control<PictureButton>(g, "imgbtnleft"), Qt::LeftButton); // nothing before page 1
     QCOMPARE(w.showX(), QStringLiteral("1 50 100"));
 
-    QTest::mouseClick(g->imgbtnend, Qt::LeftButton);
+    QTest::mouseClick(control<PictureButton>(g, "imgbtnend"), Qt::LeftButton);
     QCOMPARE(w.showX(), QStringLiteral("201 250 300"));
     QCOMPARE(Windows::graphX(g), QStringLiteral("201 250 300"));
     QVERIFY(!w.vars.browsing);
     QCOMPARE(w.vars.pagePoints, 50);
 
-    QTest::mouseClick(g->imgbtnfirst, Qt::LeftButton);
-    QTest::mouseClick(g->imgbtncenter, Qt::LeftButton);
+    QTest::mouseClick(control<PictureButton>(g, "imgbtnfirst"), Qt::LeftButton);
+    QTest::mouseClick(control<PictureButton>(g, "imgbtncenter"), Qt::LeftButton);
     QCOMPARE(Windows::graphX(g), QStringLiteral("201 250 300"));
     QVERIFY(!w.vars.browsing);
 }
@@ -269,30 +276,30 @@ void TestGraphForm::scaleChosenInEitherWindowSetsBoth()
     GraphForm *g = w.open();
     QVERIFY(g);
 
-    Windows::pick(w.form.Combo1, QStringLiteral("20"));
-    QCOMPARE(g->Combo1->currentText(), QStringLiteral("20"));
+    Windows::pick(control<QComboBox>(&w.form, "Combo1"), QStringLiteral("20"));
+    QCOMPARE(control<QComboBox>(g, "Combo1")->currentText(), QStringLiteral("20"));
     QCOMPARE(w.vars.yScale, 20);
-    QCOMPARE(w.form.Label8[1]->text(), QStringLiteral("15"));
+    QCOMPARE(control<QLabel>(&w.form, "Label8(1)")->text(), QStringLiteral("15"));
     QCOMPARE(g->yLabelCaption(1), QStringLiteral("17,5"));
     QCOMPARE(Windows::chart(g).pixelColor(35, 31), kRed); // 20 on the top level
 
-    Windows::pick(g->Combo1, QStringLiteral("4000"));
-    QCOMPARE(w.form.Combo1->currentText(), QStringLiteral("4000"));
+    Windows::pick(control<QComboBox>(g, "Combo1"), QStringLiteral("4000"));
+    QCOMPARE(control<QComboBox>(&w.form, "Combo1")->currentText(), QStringLiteral("4000"));
     QCOMPARE(w.vars.yScale, 4000);
-    QCOMPARE(w.form.Label8[0]->text(), QStringLiteral("4000"));
-    QCOMPARE(w.form.Label8[7]->text(), QStringLiteral("-4000"));
+    QCOMPARE(control<QLabel>(&w.form, "Label8(0)")->text(), QStringLiteral("4000"));
+    QCOMPARE(control<QLabel>(&w.form, "Label8(7)")->text(), QStringLiteral("-4000"));
     QCOMPARE(g->yLabelCaption(1), QStringLiteral("3500"));
 
     g->Image3_Click(); // already the largest
-    QCOMPARE(g->Combo1->currentText(), QStringLiteral("4000"));
+    QCOMPARE(control<QComboBox>(g, "Combo1")->currentText(), QStringLiteral("4000"));
     g->Image2_Click();
-    QCOMPARE(g->Combo1->currentText(), QStringLiteral("2000"));
-    QCOMPARE(w.form.Combo1->currentText(), QStringLiteral("2000"));
+    QCOMPARE(control<QComboBox>(g, "Combo1")->currentText(), QStringLiteral("2000"));
+    QCOMPARE(control<QComboBox>(&w.form, "Combo1")->currentText(), QStringLiteral("2000"));
     QCOMPARE(w.vars.yScale, 2000);
-    QCOMPARE(w.form.Label8[1]->text(), QStringLiteral("1500"));
+    QCOMPARE(control<QLabel>(&w.form, "Label8(1)")->text(), QStringLiteral("1500"));
 
     w.form.Image2_Click();
-    QCOMPARE(g->Combo1->currentText(), QStringLiteral("1000"));
+    QCOMPARE(control<QComboBox>(g, "Combo1")->currentText(), QStringLiteral("1000"));
     QCOMPARE(g->yLabelCaption(16), QStringLiteral("-1000"));
     QCOMPARE(w.vars.yScale, 1000);
 }
@@ -306,7 +313,7 @@ void TestGraphForm::browsingKeepsThePageWhileReadingsArrive()
     QCOMPARE(w.showX(), QStringLiteral("101 150 200"));
     QCOMPARE(Windows::graphX(g), QStringLiteral("101 150 200"));
 
-    QTest::mouseClick(g->imgbtnfirst, Qt::LeftButton);
+    QTest::mouseClick(control<PictureButton>(g, "imgbtnfirst"), Qt::LeftButton);
     w.read(10, 400);
     QCOMPARE(w.vars.recordCount, 160);
     QCOMPARE(w.vars.pageFirst, 1);
@@ -315,7 +322,7 @@ void TestGraphForm::browsingKeepsThePageWhileReadingsArrive()
     QCOMPARE(Windows::graphX(g), QStringLiteral("1 50 100"));
     QCOMPARE(Windows::chart(g).pixelColor(700, 247), kRed); // still the first page's zeros
 
-    QTest::mouseClick(w.form.Picture6, Qt::LeftButton);
+    QTest::mouseClick(control<PictureButton>(&w.form, "Picture6"), Qt::LeftButton);
     QCOMPARE(Windows::graphX(g), QStringLiteral("101 150 200"));
     QCOMPARE(w.vars.pagePoints, 60);
     w.read(1);
@@ -340,14 +347,15 @@ void TestGraphForm::cursorBoxes()
     Windows w;
     GraphForm *g = w.open();
     QVERIFY(g);
-    Windows::move(g->Picture1->inner(), pointer);
-    QCOMPARE(g->Label1->pos(), QPoint(nameLeft, 0));
-    QCOMPARE(g->Label3->pos(), QPoint(nameLeft, 468));
-    QTEST(g->Label2->pos(), "value");
-    QCOMPARE(g->Line1->x(), qRound(pointer.x()));
-    for (QLabel *box : {g->Label1, g->Label2, g->Label3})
+    Windows::move(control<GraphChart>(g, "Picture1")->inner(), pointer);
+    QCOMPARE(control<QLabel>(g, "Label1")->pos(), QPoint(nameLeft, 0));
+    QCOMPARE(control<QLabel>(g, "Label3")->pos(), QPoint(nameLeft, 468));
+    QTEST(control<QLabel>(g, "Label2")->pos(), "value");
+    QCOMPARE(control<CursorLine>(g, "Line1")->x(), qRound(pointer.x()));
+    for (QLabel *box :
+        {control<QLabel>(g, "Label1"), control<QLabel>(g, "Label2"), control<QLabel>(g, "Label3")})
         QVERIFY(box->isVisible());
-    QVERIFY(g->Line1->isVisible());
+    QVERIFY(control<CursorLine>(g, "Line1")->isVisible());
 }
 
 void TestGraphForm::cursorTexts()
@@ -357,30 +365,31 @@ void TestGraphForm::cursorTexts()
     w.vars.log[2].valueText = QStringLiteral(".OL");
     GraphForm *g = w.open();
     QVERIFY(g);
-    QWidget *area = g->Picture1->inner();
+    QWidget *area = control<GraphChart>(g, "Picture1")->inner();
 
     Windows::move(area, {4, 50}); // n = 1
-    QCOMPARE(g->Label2->text(), QStringLiteral("00000uF"));
-    QCOMPARE(g->Label1->text(), w.vars.log[1].funcName);
-    QVERIFY(!g->Label1->text().isEmpty());
-    QCOMPARE(g->Label3->text(), QStringLiteral("14.05.2012\\07:03:31"));
+    QCOMPARE(control<QLabel>(g, "Label2")->text(), QStringLiteral("00000uF"));
+    QCOMPARE(control<QLabel>(g, "Label1")->text(), w.vars.log[1].funcName);
+    QVERIFY(!control<QLabel>(g, "Label1")->text().isEmpty());
+    QCOMPARE(control<QLabel>(g, "Label3")->text(), QStringLiteral("14.05.2012\\07:03:31"));
     QCOMPARE(QWidget::mouseGrabber(), area);
 
     Windows::move(area, {10.5, 50}); // 1.5 to 2: the overload keeps its unit here
-    QCOMPARE(g->Label2->text(), QStringLiteral(".OLuF"));
+    QCOMPARE(control<QLabel>(g, "Label2")->text(), QStringLiteral(".OLuF"));
 
     Windows::move(area, {3, 50}); // n = 0: empty boxes, still shown
-    QCOMPARE(g->Label1->text(), QString());
-    QCOMPARE(g->Label2->text(), QString());
-    QCOMPARE(g->Label3->text(), QString());
-    QVERIFY(g->Label2->isVisible());
+    QCOMPARE(control<QLabel>(g, "Label1")->text(), QString());
+    QCOMPARE(control<QLabel>(g, "Label2")->text(), QString());
+    QCOMPARE(control<QLabel>(g, "Label3")->text(), QString());
+    QVERIFY(control<QLabel>(g, "Label2")->isVisible());
 
     Windows::move(area, {704, 50});
-    for (QLabel *box : {g->Label1, g->Label2, g->Label3}) {
+    for (QLabel *box : {control<QLabel>(g, "Label1"), control<QLabel>(g, "Label2"),
+             control<QLabel>(g, "Label3")}) {
         QVERIFY(!box->isVisible());
         QCOMPARE(box->text(), QString());
     }
-    QVERIFY(!g->Line1->isVisible());
+    QVERIFY(!control<CursorLine>(g, "Line1")->isVisible());
     QCOMPARE(QWidget::mouseGrabber(), nullptr);
 }
 
@@ -389,7 +398,7 @@ void TestGraphForm::pagingPicturesFollowTheButton()
     Windows w;
     GraphForm *g = w.open();
     QVERIFY(g);
-    PictureButton *b = g->imgbtnright;
+    PictureButton *b = control<PictureButton>(g, "imgbtnright");
     const QImage normal = b->pixmap().toImage();
     QTest::mousePress(b, Qt::LeftButton, {}, {30, 10});
     const QImage held = b->pixmap().toImage();
@@ -406,7 +415,7 @@ void TestGraphForm::printButtonPrintsTheWindowsPage()
     Windows w;
     GraphForm *g = w.open();
     QVERIFY(g);
-    QTest::mouseClick(g->Command1, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(g, "Command1"), Qt::LeftButton);
     QVERIFY(w.app.printer.ended);
     QCOMPARE(w.app.printer.texts.value(0).text, QStringLiteral("Kalvendo Grafen Report"));
     QCOMPARE(w.app.printer.layouts.last().orientation, Printer::Orientation::Landscape);
@@ -419,14 +428,19 @@ void TestGraphForm::valueBoxNearTheBottomIsAboveTheStamp()
     w.vars.log[1].valueText = QStringLiteral("4.5678");
     w.vars.log[1].unit = QStringLiteral("MOhm");
     GraphForm *g = w.open();
-    QWidget *area = g->Picture1->inner();
+    QWidget *area = control<GraphChart>(g, "Picture1")->inner();
     Windows::move(area, {4, 490}); // the value box at the bottom, over the stamp's box
-    QVERIFY(g->Label2->geometry().intersects(g->Label3->geometry()));
+    QVERIFY(control<QLabel>(g, "Label2")
+                ->geometry()
+                .intersects(control<QLabel>(g, "Label3")->geometry()));
     // Siblings are painted in the order of the children list: the later one is on top.
-    QVERIFY(area->children().indexOf(g->Label2) > area->children().indexOf(g->Label3));
+    QVERIFY(area->children().indexOf(control<QLabel>(g, "Label2"))
+        > area->children().indexOf(control<QLabel>(g, "Label3")));
     // Sized to its text, which the fixed 99 pixels cut.
-    QVERIFY(g->Label2->width()
-        > g->Label2->fontMetrics().horizontalAdvance(QStringLiteral("4.5678MOhm")));
+    QVERIFY(control<QLabel>(g, "Label2")->width()
+        > control<QLabel>(g, "Label2")
+              ->fontMetrics()
+              .horizontalAdvance(QStringLiteral("4.5678MOhm")));
 }
 
 QTEST_MAIN(TestGraphForm)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "areapaint.h"
+#include "formcontrols.h"
 #include "mainrig.h"
 
 #include "ui/readout/showform.h"
@@ -59,31 +60,32 @@ void TestReadoutPanel::atStartOffline()
     MainRig rig;
     rig.load();
     ShowForm *show = rig.form->showForm();
-    QVERIFY(shown(show->Label5));
-    QCOMPARE(show->Label5->text(), QStringLiteral("OFFLINE"));
-    for (QWidget *w : {(QWidget *)show->Label4, (QWidget *)show->Label2, (QWidget *)show->Label3,
-             (QWidget *)show->rangelabel, (QWidget *)show->Label16})
+    QVERIFY(shown(control<QLabel>(show, "Label5")));
+    QCOMPARE(control<QLabel>(show, "Label5")->text(), QStringLiteral("OFFLINE"));
+    for (QWidget *w : {control<QWidget>(show, "Label4"), control<QWidget>(show, "Label2"),
+             control<QWidget>(show, "Label3"), control<QWidget>(show, "rangelabel"),
+             control<QWidget>(show, "Label16")})
         QVERIFY(!shown(w));
-    QCOMPARE(show->TextMIN->text(), QStringLiteral("0"));
-    QCOMPARE(show->TextMAX->text(), QStringLiteral("0"));
-    QVERIFY(shown(show->Command1));
+    QCOMPARE(control<QLineEdit>(show, "TextMIN")->text(), QStringLiteral("0"));
+    QCOMPARE(control<QLineEdit>(show, "TextMAX")->text(), QStringLiteral("0"));
+    QVERIFY(shown(control<QPushButton>(show, "Command1")));
     QVERIFY(!show->isSegmentLit(0));
-    QCOMPARE(show->Label4->geometry(), QRect(16, 56, 441, 97));
-    QCOMPARE(show->Label4->font().pointSizeF(), 72.0);
+    QCOMPARE(control<QLabel>(show, "Label4")->geometry(), QRect(16, 56, 441, 97));
+    QCOMPARE(control<QLabel>(show, "Label4")->font().pointSizeF(), 72.0);
 }
 
 void TestReadoutPanel::connectedWithNothingArriving()
 {
     Online o;
-    QVERIFY(!shown(o.show->Label5));
-    QCOMPARE(o.show->Label4->text(), QStringLiteral("0.0000"));
-    QCOMPARE(o.show->Label3->text(), QStringLiteral("Gerät"));
-    QVERIFY(shown(o.show->Label16));
-    QCOMPARE(o.show->Label16->text(), QStringLiteral("DC"));
+    QVERIFY(!shown(control<QLabel>(o.show, "Label5")));
+    QCOMPARE(control<QLabel>(o.show, "Label4")->text(), QStringLiteral("0.0000"));
+    QCOMPARE(control<QLabel>(o.show, "Label3")->text(), QStringLiteral("Gerät"));
+    QVERIFY(shown(control<QLabel>(o.show, "Label16")));
+    QCOMPARE(control<QLabel>(o.show, "Label16")->text(), QStringLiteral("DC"));
     for (int i = 0; i < 41; ++i)
         QVERIFY(o.show->isSegmentLit(i));
     QStringList scale;
-    for (QLabel *l : o.show->labelline)
+    for (QLabel *l : controls<QLabel>(o.show, "labelline"))
         scale << l->text();
     QCOMPARE(scale, (QStringList{"0", "10", "20", "30", "40"}));
 }
@@ -92,35 +94,38 @@ void TestReadoutPanel::annunciatorsFollowTheReading()
 {
     Online o;
     o.send(meterFrame(1, 0x42, 0x17, {0, 1, 0, 0, 0})); // HOLD, MAX-MIN, REL, manual range
-    QVERIFY(shown(o.show->Label19));
-    QVERIFY(shown(o.show->Label22));
-    QVERIFY(shown(o.show->Label23));
-    QVERIFY(!shown(o.show->Label18));
-    QVERIFY(!shown(o.show->Label20));
-    QVERIFY(!shown(o.show->Label21));
+    QVERIFY(shown(control<QLabel>(o.show, "Label19")));
+    QVERIFY(shown(control<QLabel>(o.show, "Label22")));
+    QVERIFY(shown(control<QLabel>(o.show, "Label23")));
+    QVERIFY(!shown(control<QLabel>(o.show, "Label18")));
+    QVERIFY(!shown(control<QLabel>(o.show, "Label20")));
+    QVERIFY(!shown(control<QLabel>(o.show, "Label21")));
     o.send(meterFrame(1, 0x02, 0x01, {0, 1, 0, 0, 0})); // auto range, MAX
-    QVERIFY(shown(o.show->Label18));
-    QVERIFY(shown(o.show->Label20));
-    QVERIFY(!shown(o.show->Label19));
-    QVERIFY(!shown(o.show->Label22));
+    QVERIFY(shown(control<QLabel>(o.show, "Label18")));
+    QVERIFY(shown(control<QLabel>(o.show, "Label20")));
+    QVERIFY(!shown(control<QLabel>(o.show, "Label19")));
+    QVERIFY(!shown(control<QLabel>(o.show, "Label22")));
 }
 
 void TestReadoutPanel::acdcCaptionOfAFunctionWithoutOne()
 {
     Online o;
     o.send(meterFrame(1, 2, 0, {0, 1, 0, 0, 0}));
-    QVERIFY(shown(o.show->Label16));
+    QVERIFY(shown(control<QLabel>(o.show, "Label16")));
     o.send(meterFrame(0, 1, 0, {0, 1, 0, 0, 0})); // dBm has no DC/AC annunciator
-    QVERIFY(!shown(o.show->Label16));
-    QCOMPARE(o.show->Label16->text(), QString());
+    QVERIFY(!shown(control<QLabel>(o.show, "Label16")));
+    QCOMPARE(control<QLabel>(o.show, "Label16")->text(), QString());
     o.resync();
-    QVERIFY(!shown(o.show->Label16)); // an empty caption shows no empty black box
-    QCOMPARE(o.show->Label16->text(), QString());
+    QVERIFY(
+        !shown(control<QLabel>(o.show, "Label16"))); // an empty caption shows no empty black box
+    QCOMPARE(control<QLabel>(o.show, "Label16")->text(), QString());
     o.send(meterFrame(1, 3, 0, {0, 1, 0, 0, 0}));
-    QCOMPARE(o.show->Label16->text(), QStringLiteral("DC+AC"));
-    QVERIFY(shown(o.show->Label16));
-    QVERIFY(o.show->Label16->width()
-        >= o.show->Label16->fontMetrics().horizontalAdvance(QStringLiteral("DC+AC")));
+    QCOMPARE(control<QLabel>(o.show, "Label16")->text(), QStringLiteral("DC+AC"));
+    QVERIFY(shown(control<QLabel>(o.show, "Label16")));
+    QVERIFY(control<QLabel>(o.show, "Label16")->width()
+        >= control<QLabel>(o.show, "Label16")
+               ->fontMetrics()
+               .horizontalAdvance(QStringLiteral("DC+AC")));
 }
 
 void TestReadoutPanel::resetRestartsTheExtremes()
@@ -128,26 +133,26 @@ void TestReadoutPanel::resetRestartsTheExtremes()
     Online o;
     o.send(meterFrame(5, 12, 0, {0, 0, 1, 0, 0}));
     o.send(meterFrame(5, 12, 0, {0, 0, 9, 0, 0}));
-    QCOMPARE(o.show->TextMAX->text(), QStringLiteral("00900"));
-    o.show->Command1->click();
-    QCOMPARE(o.show->TextMIN->text(), QStringLiteral("0"));
-    QCOMPARE(o.show->TextMAX->text(), QStringLiteral("0"));
+    QCOMPARE(control<QLineEdit>(o.show, "TextMAX")->text(), QStringLiteral("00900"));
+    control<QPushButton>(o.show, "Command1")->click();
+    QCOMPARE(control<QLineEdit>(o.show, "TextMIN")->text(), QStringLiteral("0"));
+    QCOMPARE(control<QLineEdit>(o.show, "TextMAX")->text(), QStringLiteral("0"));
     QVERIFY(o.form->extremes.empty);
     QCOMPARE(o.form->extremes.varmin, 50000.0);
     o.send(meterFrame(5, 12, 0, {0, 0, 5, 0, 0}));
-    QCOMPARE(o.show->TextMIN->text(), QStringLiteral("00500"));
-    QCOMPARE(o.show->TextMAX->text(), QStringLiteral("00500"));
+    QCOMPARE(control<QLineEdit>(o.show, "TextMIN")->text(), QStringLiteral("00500"));
+    QCOMPARE(control<QLineEdit>(o.show, "TextMAX")->text(), QStringLiteral("00500"));
 }
 
 void TestReadoutPanel::typedExtremeStaysUntilBeaten()
 {
     Online o;
     o.send(meterFrame(5, 12, 0, {0, 0, 1, 0, 0}));
-    o.show->TextMAX->setText(QStringLiteral("mine"));
+    control<QLineEdit>(o.show, "TextMAX")->setText(QStringLiteral("mine"));
     o.send(meterFrame(5, 12, 0, {0, 0, 0, 5, 0}));
-    QCOMPARE(o.show->TextMAX->text(), QStringLiteral("mine"));
+    QCOMPARE(control<QLineEdit>(o.show, "TextMAX")->text(), QStringLiteral("mine"));
     o.send(meterFrame(5, 12, 0, {0, 0, 2, 0, 0}));
-    QCOMPARE(o.show->TextMAX->text(), QStringLiteral("00200"));
+    QCOMPARE(control<QLineEdit>(o.show, "TextMAX")->text(), QStringLiteral("00200"));
 }
 
 void TestReadoutPanel::offlineKeepsAnnunciators()
@@ -156,27 +161,27 @@ void TestReadoutPanel::offlineKeepsAnnunciators()
     o.send(meterFrame(1, 0x42, 0x20, {0, 1, 0, 0, 0})); // HOLD, negative
     QVERIFY(o.show->isMinusMarkShown());
     o.form->connectForm()->Combo1_Click();
-    QVERIFY(shown(o.show->Label5));
-    QVERIFY(shown(o.show->Label19));
-    QVERIFY(!shown(o.show->Label4));
-    QVERIFY(!shown(o.show->Label16));
+    QVERIFY(shown(control<QLabel>(o.show, "Label5")));
+    QVERIFY(shown(control<QLabel>(o.show, "Label19")));
+    QVERIFY(!shown(control<QLabel>(o.show, "Label4")));
+    QVERIFY(!shown(control<QLabel>(o.show, "Label16")));
     QVERIFY(!o.show->isMinusMarkShown());
     QVERIFY(!o.show->isSegmentLit(0));
-    QVERIFY(shown(o.show->TextMIN));
+    QVERIFY(shown(control<QLineEdit>(o.show, "TextMIN")));
 }
 
 void TestReadoutPanel::functionIcons()
 {
     Online o;
     o.send(meterFrame(13, 9, 0, {0, 0, 6, 0, 0}));
-    QVERIFY(shown(o.show->Picture7));
-    QVERIFY(!shown(o.show->Picture8));
+    QVERIFY(shown(control<QLabel>(o.show, "Picture7")));
+    QVERIFY(!shown(control<QLabel>(o.show, "Picture8")));
     o.send(meterFrame(4, 11, 0, {0, 0, 6, 0, 0}));
-    QVERIFY(!shown(o.show->Picture7));
-    QVERIFY(shown(o.show->Picture8));
+    QVERIFY(!shown(control<QLabel>(o.show, "Picture7")));
+    QVERIFY(shown(control<QLabel>(o.show, "Picture8")));
     o.send(meterFrame(1, 2, 0, {0, 0, 6, 0, 0}));
-    QVERIFY(!shown(o.show->Picture7));
-    QVERIFY(!shown(o.show->Picture8));
+    QVERIFY(!shown(control<QLabel>(o.show, "Picture7")));
+    QVERIFY(!shown(control<QLabel>(o.show, "Picture8")));
 }
 
 void TestReadoutPanel::screenEqualsTheWholeDrawingAsReadingsArrive()
@@ -217,7 +222,7 @@ void TestReadoutPanel::screenEqualsTheWholeDrawingAsReadingsArrive()
         o.send(meterFrame(1, 2, 0, digits));
         // In this order: the screen settles first, then the whole drawing of that state.
         const QImage shownNow = onScreen();
-        QVERIFY2(shownNow == drawnWhole(), qPrintable(o.show->Label4->text()));
+        QVERIFY2(shownNow == drawnWhole(), qPrintable(control<QLabel>(o.show, "Label4")->text()));
     }
     // Offline the bar and its scale dots go; online they come back.
     show->showOffline();
@@ -236,18 +241,20 @@ void TestReadoutPanel::valueLooksAsALabelShowsIt()
     QVERIFY(QTest::qWaitForWindowExposed(o.form.get()));
     ShowForm *show = o.show;
     QLabel label(show);
-    label.setFont(show->Label4->font());
-    label.setAlignment(show->Label4->alignment());
-    label.setGeometry(show->Label4->geometry());
+    label.setFont(control<QLabel>(show, "Label4")->font());
+    label.setAlignment(control<QLabel>(show, "Label4")->alignment());
+    label.setGeometry(control<QLabel>(show, "Label4")->geometry());
     label.hide();
     const auto settled = [&] {
         QImage last;
         for (int i = 0; i < 20; ++i) {
             QTest::qWait(10);
-            const QPoint corner = show->Label4->mapTo(o.form.get(), QPoint(0, 0));
+            const QPoint corner
+                = control<QLabel>(show, "Label4")->mapTo(o.form.get(), QPoint(0, 0));
             QImage now = o.form->screen()
                              ->grabWindow(o.form->winId(), corner.x(), corner.y(),
-                                 show->Label4->width(), show->Label4->height())
+                                 control<QLabel>(show, "Label4")->width(),
+                                 control<QLabel>(show, "Label4")->height())
                              .toImage()
                              .convertToFormat(QImage::Format_RGB32);
             if (now == last)
@@ -263,12 +270,12 @@ void TestReadoutPanel::valueLooksAsALabelShowsIt()
             {count / 10000 % 10, count / 1000 % 10, count / 100 % 10, count / 10 % 10,
                 count % 10}));
         const QImage kept = settled();
-        label.setText(show->Label4->text());
-        show->Label4->hide();
+        label.setText(control<QLabel>(show, "Label4")->text());
+        control<QLabel>(show, "Label4")->hide();
         label.show();
         const QImage plain = settled();
         label.hide();
-        show->Label4->show();
+        control<QLabel>(show, "Label4")->show();
         QVERIFY2(kept == plain, qPrintable(label.text()));
     }
 }

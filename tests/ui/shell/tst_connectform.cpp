@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "formcontrols.h"
 #include "mainrig.h"
 
 #include "platform/gui/picturebutton.h"
@@ -38,10 +39,14 @@ struct Strip : MainRig {
     }
     void connectTo(const QString &name)
     {
-        strip->Combo1->setEditText(name);
+        control<PortBox>(strip, "Combo1")->setEditText(name);
         strip->btn_conn_Click();
     }
-    bool online() const { return shown(strip->Label1[1]) && !shown(strip->Label1[0]); }
+    bool online() const
+    {
+        return shown(control<QLabel>(strip, "Label1(1)"))
+            && !shown(control<QLabel>(strip, "Label1(0)"));
+    }
 };
 
 } // namespace
@@ -77,18 +82,19 @@ private slots:
 void TestConnectForm::afterLoad()
 {
     Strip s;
-    QCOMPARE(s.strip->Combo1->count(), 16);
+    QCOMPARE(control<PortBox>(s.strip, "Combo1")->count(), 16);
     for (int i = 0; i < 16; ++i)
-        QCOMPARE(s.strip->Combo1->itemText(i), QStringLiteral("COM%1").arg(i + 1));
-    QCOMPARE(s.strip->Combo1->currentText(), QStringLiteral("COM3"));
-    QCOMPARE(s.strip->Combo1->insertPolicy(), QComboBox::NoInsert);
-    QVERIFY(shown(s.strip->Label1[0]));
-    QVERIFY(!shown(s.strip->Label1[1]));
-    for (QLabel *link : s.strip->Image3)
+        QCOMPARE(
+            control<PortBox>(s.strip, "Combo1")->itemText(i), QStringLiteral("COM%1").arg(i + 1));
+    QCOMPARE(control<PortBox>(s.strip, "Combo1")->currentText(), QStringLiteral("COM3"));
+    QCOMPARE(control<PortBox>(s.strip, "Combo1")->insertPolicy(), QComboBox::NoInsert);
+    QVERIFY(shown(control<QLabel>(s.strip, "Label1(0)")));
+    QVERIFY(!shown(control<QLabel>(s.strip, "Label1(1)")));
+    for (QLabel *link : controls<QLabel>(s.strip, "Image3"))
         QCOMPARE(pictureOf(link), 1);
-    QVERIFY(s.strip->btn_connTimer->isActive());
-    QCOMPARE(s.strip->btn_connTimer->interval(), 500);
-    QVERIFY(!s.strip->Timer1->isActive());
+    QVERIFY(control<QTimer>(s.strip, "btn_connTimer")->isActive());
+    QCOMPARE(control<QTimer>(s.strip, "btn_connTimer")->interval(), 500);
+    QVERIFY(!control<QTimer>(s.strip, "Timer1")->isActive());
     QCOMPARE(s.strip->geometry(), QRect(0, 0, 938, 40));
     QVERIFY(s.messages.asked.isEmpty());
 }
@@ -99,7 +105,7 @@ void TestConnectForm::buttonBlinks()
     QList<int> seen;
     for (int i = 0; i < 6; ++i) {
         s.strip->btn_connTimer_Timer();
-        seen << pictureOf(s.strip->btn_conn);
+        seen << pictureOf(control<PictureButton>(s.strip, "btn_conn"));
     }
     QCOMPARE(seen, (QList<int>{3, 4, 2, 3, 4, 2}));
 }
@@ -111,19 +117,19 @@ void TestConnectForm::connectThenQuietLineGoesOnline()
     QCOMPARE(s.probe.probed, QStringList{"/dev/ttyUSB4"});
     QVERIFY(s.comm.PortOpen());
     QCOMPARE(s.comm.CommPort(), 5);
-    QVERIFY(!s.strip->btn_conn->isEnabled());
-    QCOMPARE(pictureOf(s.strip->btn_conn), 1);
-    QVERIFY(!s.strip->btn_connTimer->isActive());
-    QVERIFY(s.strip->Timer1->isActive());
-    QCOMPARE(s.strip->Timer1->interval(), 20);
+    QVERIFY(!control<PictureButton>(s.strip, "btn_conn")->isEnabled());
+    QCOMPARE(pictureOf(control<PictureButton>(s.strip, "btn_conn")), 1);
+    QVERIFY(!control<QTimer>(s.strip, "btn_connTimer")->isActive());
+    QVERIFY(control<QTimer>(s.strip, "Timer1")->isActive());
+    QCOMPARE(control<QTimer>(s.strip, "Timer1")->interval(), 20);
     QVERIFY(!s.online());
     QCOMPARE(s.comm.RThreshold(), 0);
 
     s.strip->Timer1_Timer(); // nothing waiting
     QVERIFY(s.online());
     QCOMPARE(s.comm.RThreshold(), 8);
-    QVERIFY(!s.strip->Timer1->isActive());
-    for (QLabel *link : s.strip->Image3)
+    QVERIFY(!control<QTimer>(s.strip, "Timer1")->isActive());
+    for (QLabel *link : controls<QLabel>(s.strip, "Image3"))
         QCOMPARE(pictureOf(link), 2);
     QVERIFY(s.readout.online);
     QCOMPARE(s.readout.barLit, 41);
@@ -165,9 +171,9 @@ void TestConnectForm::probeFailureSaysWhy()
     QVERIFY(text.startsWith("port error!\n"));
     QVERIFY2(text.contains(reason), qPrintable(text));
     QVERIFY(!s.comm.PortOpen());
-    QVERIFY(s.strip->btn_conn->isEnabled());
-    QVERIFY(s.strip->btn_connTimer->isActive());
-    QVERIFY(!s.strip->Timer1->isActive());
+    QVERIFY(control<PictureButton>(s.strip, "btn_conn")->isEnabled());
+    QVERIFY(control<QTimer>(s.strip, "btn_connTimer")->isActive());
+    QVERIFY(!control<QTimer>(s.strip, "Timer1")->isActive());
 }
 
 void TestConnectForm::openFailureAfterProbeStaysOffline()
@@ -178,8 +184,8 @@ void TestConnectForm::openFailureAfterProbeStaysOffline()
     QCOMPARE(s.messages.asked.size(), 1);
     QVERIFY(s.messages.asked.first().startsWith("port error!\n"));
     QVERIFY(!s.comm.PortOpen());
-    QVERIFY(s.strip->btn_conn->isEnabled());
-    QVERIFY(!s.strip->Timer1->isActive());
+    QVERIFY(control<PictureButton>(s.strip, "btn_conn")->isEnabled());
+    QVERIFY(!control<QTimer>(s.strip, "Timer1")->isActive());
 }
 
 void TestConnectForm::typedDeviceIsOpenedAsTyped()
@@ -190,8 +196,8 @@ void TestConnectForm::typedDeviceIsOpenedAsTyped()
     QCOMPARE(s.probe.probed, QStringList{"/dev/pts/42"});
     QCOMPARE(s.comm.opened, QStringList{"/dev/pts/42"});
     QCOMPARE(s.comm.CommPort(), 7);
-    QCOMPARE(s.strip->Combo1->currentText(), QStringLiteral("/dev/pts/42"));
-    QCOMPARE(s.strip->Combo1->count(), 16); // typed text never joins the list
+    QCOMPARE(control<PortBox>(s.strip, "Combo1")->currentText(), QStringLiteral("/dev/pts/42"));
+    QCOMPARE(control<PortBox>(s.strip, "Combo1")->count(), 16); // typed text never joins the list
 }
 
 void TestConnectForm::emptyPortBoxProbesNothing()
@@ -202,7 +208,7 @@ void TestConnectForm::emptyPortBoxProbesNothing()
     QVERIFY(s.comm.opened.isEmpty());
     QCOMPARE(s.messages.asked.size(), 1);
     QVERIFY(s.messages.asked.first().startsWith("port error!\n"));
-    QVERIFY(s.strip->btn_conn->isEnabled());
+    QVERIFY(control<PictureButton>(s.strip, "btn_conn")->isEnabled());
 }
 
 void TestConnectForm::pickFromListClosesPort()
@@ -218,17 +224,17 @@ void TestConnectForm::pickFromListClosesPort()
     s.strip->Combo1_Click();
     QVERIFY(!s.comm.PortOpen());
     QCOMPARE(s.comm.RThreshold(), 0);
-    QVERIFY(shown(s.strip->Label1[0]));
-    QVERIFY(!shown(s.strip->Label1[1]));
-    for (QLabel *link : s.strip->Image3)
+    QVERIFY(shown(control<QLabel>(s.strip, "Label1(0)")));
+    QVERIFY(!shown(control<QLabel>(s.strip, "Label1(1)")));
+    for (QLabel *link : controls<QLabel>(s.strip, "Image3"))
         QCOMPARE(pictureOf(link), 1);
-    QVERIFY(s.strip->btn_conn->isEnabled());
-    QCOMPARE(pictureOf(s.strip->btn_conn), 1); // until the next tick
-    QVERIFY(s.strip->btn_connTimer->isActive());
+    QVERIFY(control<PictureButton>(s.strip, "btn_conn")->isEnabled());
+    QCOMPARE(pictureOf(control<PictureButton>(s.strip, "btn_conn")), 1); // until the next tick
+    QVERIFY(control<QTimer>(s.strip, "btn_connTimer")->isActive());
     QVERIFY(!s.readout.online);
     QVERIFY(s.readout.showHold);
-    QVERIFY(shown(s.form->showForm()->Label5));
-    QVERIFY(shown(s.form->showForm()->Label19)); // HOLD stays beside OFFLINE
+    QVERIFY(shown(control<QLabel>(s.form->showForm(), "Label5")));
+    QVERIFY(shown(control<QLabel>(s.form->showForm(), "Label19"))); // HOLD stays beside OFFLINE
 }
 
 void TestConnectForm::onlyADeliberatePickClosesThePort_data()
@@ -251,13 +257,13 @@ void TestConnectForm::onlyADeliberatePickClosesThePort()
     QVERIFY(QTest::qWaitForWindowActive(s.form.get()));
     s.connectTo(QStringLiteral("COM2"));
     s.strip->Timer1_Timer();
-    PortBox *box = s.strip->Combo1;
+    PortBox *box = control<PortBox>(s.strip, "Combo1");
     QCOMPARE(box->currentText(), QStringLiteral("COM2"));
     box->setFocus();
     QTRY_VERIFY(box->hasFocus());
 
     if (gesture == "focus out") {
-        s.form->showForm()->TextMIN->setFocus();
+        control<QLineEdit>(s.form->showForm(), "TextMIN")->setFocus();
         QTRY_VERIFY(!box->hasFocus());
     } else if (gesture == "enter") {
         QTest::keyClick(box, Qt::Key_Return);
@@ -285,11 +291,12 @@ void TestConnectForm::onlyADeliberatePickClosesThePort()
 void TestConnectForm::enterInPortBoxConnects()
 {
     Strip s;
-    s.strip->Combo1->setEditText(QStringLiteral("COM2"));
-    QTest::keyClick(s.strip->Combo1, Qt::Key_Return);
+    control<PortBox>(s.strip, "Combo1")->setEditText(QStringLiteral("COM2"));
+    QTest::keyClick(control<PortBox>(s.strip, "Combo1"), Qt::Key_Return);
     QVERIFY(s.comm.PortOpen());
-    QVERIFY(!s.strip->btn_conn->isEnabled());
-    QTest::keyClick(s.strip->Combo1, Qt::Key_Return); // open already: nothing, no message
+    QVERIFY(!control<PictureButton>(s.strip, "btn_conn")->isEnabled());
+    QTest::keyClick(
+        control<PortBox>(s.strip, "Combo1"), Qt::Key_Return); // open already: nothing, no message
     QVERIFY(s.comm.PortOpen());
     QVERIFY(s.messages.asked.isEmpty());
 }
@@ -302,7 +309,7 @@ void TestConnectForm::resyncWithClosedPortStops()
     s.strip->Combo1_Click();
     s.strip->startResync(); // e.g. the table's save after the user closed the port
     s.strip->Timer1_Timer();
-    QVERIFY(!s.strip->Timer1->isActive());
+    QVERIFY(!control<QTimer>(s.strip, "Timer1")->isActive());
     QVERIFY(!s.online());
     QVERIFY(!s.readout.online);
     QCOMPARE(s.comm.RThreshold(), 0);
@@ -317,7 +324,7 @@ void TestConnectForm::lostDeviceGoesOfflineKeepingTheLog()
     QCOMPARE(s.vars.recordCount, 1);
     s.comm.loseDevice(QStringLiteral("gone"));
     QVERIFY(!s.online());
-    QVERIFY(s.strip->btn_conn->isEnabled());
+    QVERIFY(control<PictureButton>(s.strip, "btn_conn")->isEnabled());
     QVERIFY(!s.readout.online);
     QCOMPARE(s.vars.recordCount, 1);
     s.connectTo(QStringLiteral("COM1"));
@@ -331,32 +338,33 @@ void TestConnectForm::lostDeviceReconnectsWhenBack()
     s.strip->Timer1_Timer();
     s.send(meterFrame(1, 2, 0, {0, 1, 2, 3, 4}));
     s.comm.loseDevice(QStringLiteral("cable pulled"));
-    QVERIFY(s.strip->reconnectTimer->isActive());
-    QCOMPARE(s.strip->reconnectTimer->interval(), 1000);
-    QVERIFY(s.strip->Label1[0]->toolTip().contains("/dev/ttyUSB0"));
+    QVERIFY(control<QTimer>(s.strip, "reconnectTimer")->isActive());
+    QCOMPARE(control<QTimer>(s.strip, "reconnectTimer")->interval(), 1000);
+    QVERIFY(control<QLabel>(s.strip, "Label1(0)")->toolTip().contains("/dev/ttyUSB0"));
 
     s.devices.unplugged << "/dev/ttyUSB0";
     s.strip->reconnectTimer_Timer();
     QVERIFY(!s.comm.PortOpen());
     QVERIFY(s.probe.probed.count("/dev/ttyUSB0") == 1); // not probed while it is away
     QVERIFY(s.messages.asked.isEmpty()); // waiting for the cable says nothing
-    QVERIFY(s.strip->reconnectTimer->isActive());
+    QVERIFY(control<QTimer>(s.strip, "reconnectTimer")->isActive());
 
     // The user tries another port in vain; the watch stays on the lost one.
     s.probe.failures.insert("/dev/pts/9", {SerialComm::OpenError::NotFound, "gone"});
     s.connectTo(QStringLiteral("/dev/pts/9"));
     QCOMPARE(s.messages.asked.size(), 1);
-    QVERIFY(s.strip->reconnectTimer->isActive());
-    s.strip->Combo1->setEditText(QStringLiteral("/dev/pts/9"));
+    QVERIFY(control<QTimer>(s.strip, "reconnectTimer")->isActive());
+    control<PortBox>(s.strip, "Combo1")->setEditText(QStringLiteral("/dev/pts/9"));
 
     s.devices.unplugged.clear();
     s.strip->reconnectTimer_Timer();
     QVERIFY(s.comm.PortOpen());
     QCOMPARE(s.comm.opened, (QStringList{"/dev/ttyUSB0", "/dev/ttyUSB0"}));
-    QVERIFY(!s.strip->reconnectTimer->isActive());
-    QVERIFY(!s.strip->btn_conn->isEnabled());
-    QVERIFY(s.strip->Timer1->isActive()); // the same resynchronisation as a connect
-    QCOMPARE(s.strip->Combo1->currentText(), QStringLiteral("COM1"));
+    QVERIFY(!control<QTimer>(s.strip, "reconnectTimer")->isActive());
+    QVERIFY(!control<PictureButton>(s.strip, "btn_conn")->isEnabled());
+    QVERIFY(
+        control<QTimer>(s.strip, "Timer1")->isActive()); // the same resynchronisation as a connect
+    QCOMPARE(control<PortBox>(s.strip, "Combo1")->currentText(), QStringLiteral("COM1"));
     s.strip->Timer1_Timer();
     QVERIFY(s.online());
     s.send(meterFrame(1, 2, 0, {0, 1, 2, 3, 5}));
@@ -380,7 +388,7 @@ void TestConnectForm::bridgeBackOnAnotherNumberIsReconnected()
     s.strip->reconnectTimer_Timer();
     QVERIFY(s.comm.PortOpen());
     QCOMPARE(s.comm.opened, (QStringList{"/dev/ttyUSB0", "/dev/ttyUSB3"}));
-    QCOMPARE(s.strip->Combo1->currentText(), QStringLiteral("COM4"));
+    QCOMPARE(control<PortBox>(s.strip, "Combo1")->currentText(), QStringLiteral("COM4"));
     QCOMPARE(s.comm.CommPort(), 4);
 }
 
@@ -413,7 +421,8 @@ void TestConnectForm::anotherBridgeIsNotTaken()
     s.strip->reconnectTimer_Timer();
     QVERIFY(!s.comm.PortOpen());
     QCOMPARE(s.comm.opened, QStringList{"/dev/ttyUSB0"});
-    QVERIFY(s.strip->reconnectTimer->isActive()); // still waiting for the meter's own
+    QVERIFY(control<QTimer>(s.strip, "reconnectTimer")
+                ->isActive()); // still waiting for the meter's own
 }
 
 void TestConnectForm::lostPseudoTerminalIsNotWatched()
@@ -421,9 +430,9 @@ void TestConnectForm::lostPseudoTerminalIsNotWatched()
     Strip s;
     s.connectTo(QStringLiteral("/dev/pts/7"));
     s.comm.loseDevice(QStringLiteral("hang-up"));
-    QVERIFY(!s.strip->reconnectTimer->isActive());
-    QVERIFY(s.strip->Label1[0]->toolTip().contains("/dev/pts/7"));
-    QVERIFY(!s.strip->Label1[0]->toolTip().contains("wieder"));
+    QVERIFY(!control<QTimer>(s.strip, "reconnectTimer")->isActive());
+    QVERIFY(control<QLabel>(s.strip, "Label1(0)")->toolTip().contains("/dev/pts/7"));
+    QVERIFY(!control<QLabel>(s.strip, "Label1(0)")->toolTip().contains("wieder"));
     s.strip->reconnectTimer_Timer();
     QCOMPARE(s.probe.probed, QStringList{"/dev/pts/7"});
 }
@@ -434,14 +443,14 @@ void TestConnectForm::userClosedPortIsNotWatched()
     s.connectTo(QStringLiteral("COM1"));
     s.strip->Timer1_Timer();
     s.strip->Combo1_Click();
-    QVERIFY(!s.strip->reconnectTimer->isActive());
+    QVERIFY(!control<QTimer>(s.strip, "reconnectTimer")->isActive());
 
     // A loss, then the user picks another port: the watch for the lost one ends.
     s.connectTo(QStringLiteral("COM1"));
     s.comm.loseDevice(QStringLiteral("gone"));
-    QVERIFY(s.strip->reconnectTimer->isActive());
+    QVERIFY(control<QTimer>(s.strip, "reconnectTimer")->isActive());
     s.strip->Combo1_Click();
-    QVERIFY(!s.strip->reconnectTimer->isActive());
+    QVERIFY(!control<QTimer>(s.strip, "reconnectTimer")->isActive());
 }
 
 void TestConnectForm::permissionAdvice_data()

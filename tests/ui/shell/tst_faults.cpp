@@ -2,6 +2,7 @@
 // What a bench brings: a cable pulled in the middle of a save or a print, a folder that
 // goes away under the save dialog, a line that never pauses. Nothing is lost and the user
 // is told where something must be done.
+#include "formcontrols.h"
 #include "mainrig.h"
 
 #include "ui/shell/connectform.h"
@@ -55,9 +56,10 @@ void TestFaults::cablePulledDuringSave()
     QCOMPARE(saved.readAll().count("\r\n"), 2 + 3);
     QCOMPARE(rig.vars.recordCount, 3);
     QVERIFY(!rig.comm.PortOpen());
-    QVERIFY(rig.strip->reconnectTimer->isActive()); // waiting for the device to come back
+    QVERIFY(control<QTimer>(rig.strip, "reconnectTimer")
+                ->isActive()); // waiting for the device to come back
     rig.strip->Timer1_Timer(); // the save's resynchronisation finds the port closed
-    QVERIFY(!rig.strip->Timer1->isActive());
+    QVERIFY(!control<QTimer>(rig.strip, "Timer1")->isActive());
     QVERIFY(!rig.readout.online);
     rig.strip->reconnectTimer_Timer();
     QVERIFY(rig.comm.PortOpen());
@@ -77,7 +79,7 @@ void TestFaults::cablePulledDuringPrintFailure()
     QCOMPARE(rig.vars.recordCount, 3);
     QVERIFY(!rig.comm.PortOpen());
     rig.strip->Timer1_Timer();
-    QVERIFY(!rig.strip->Timer1->isActive());
+    QVERIFY(!control<QTimer>(rig.strip, "Timer1")->isActive());
 }
 
 void TestFaults::folderGoneUnderTheDialog()
@@ -92,7 +94,7 @@ void TestFaults::folderGoneUnderTheDialog()
     QCOMPARE(rig.messages.asked.size(), 1);
     QVERIFY(rig.messages.asked.first().startsWith("Die Datei konnte nicht gespeichert werden"));
     QCOMPARE(rig.vars.recordCount, 3);
-    QVERIFY(rig.strip->Timer1->isActive()); // the toolbar's trailing steps ran
+    QVERIFY(control<QTimer>(rig.strip, "Timer1")->isActive()); // the toolbar's trailing steps ran
 }
 
 void TestFaults::lineThatNeverPauses()
@@ -108,7 +110,7 @@ void TestFaults::lineThatNeverPauses()
     QCOMPARE(rig.messages.asked.size(), 1); // told once, not every tick
     QVERIFY(rig.messages.asked.first().contains("ununterbrochen"));
     QVERIFY(rig.messages.asked.first().contains("/dev/ttyUSB0"));
-    QVERIFY(strip->Timer1->isActive()); // still waiting for a quiet line
+    QVERIFY(control<QTimer>(strip, "Timer1")->isActive()); // still waiting for a quiet line
     QCOMPARE(rig.vars.recordCount, 0);
     strip->Timer1_Timer();
     QVERIFY(rig.readout.online);
@@ -118,10 +120,11 @@ void TestFaults::closingWhileWaitingForTheDevice()
 {
     Logging rig;
     rig.comm.loseDevice(QStringLiteral("cable pulled"));
-    QVERIFY(rig.strip->reconnectTimer->isActive());
+    QVERIFY(control<QTimer>(rig.strip, "reconnectTimer")->isActive());
     rig.messages.answers = {false};
     rig.form->close();
-    QVERIFY(!rig.strip->reconnectTimer->isActive()); // the port stays closed at the end
+    QVERIFY(!control<QTimer>(rig.strip, "reconnectTimer")
+                 ->isActive()); // the port stays closed at the end
     QCOMPARE(rig.comm.opened.size(), 1);
 }
 

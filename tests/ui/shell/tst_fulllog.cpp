@@ -2,6 +2,7 @@
 // The full log at full speed through the serial component's interface: 50000 frames of
 // the soak script, with its noise and partial frames, into the whole program. The limit
 // handling runs once, after the 50000th frame, and its report matches the frames sent.
+#include "formcontrols.h"
 #include "mainrig.h"
 #include "soakscript.h"
 
@@ -43,7 +44,7 @@ void TestFullLog::limitAfterTheLastFrame()
         if (step.hangup)
             break;
         // The resynchronisation's ticks fall into the pause before the bytes.
-        if (strip->Timer1->isActive())
+        if (control<QTimer>(strip, "Timer1")->isActive())
             strip->Timer1_Timer();
         const int questionsBefore = int(rig.messages.asked.size());
         rig.comm.deliver(QByteArrayView(reinterpret_cast<const char *>(step.bytes.data()),

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "formcontrols.h"
 #include "mainrig.h"
 
 #include "platform/gui/picturebutton.h"
@@ -72,13 +73,13 @@ void TestMainForm::startUp()
     QTEST(rig.comm.CommPort(), "commPort");
     QCOMPARE(rig.comm.opened, QStringList{device});
     ConnectForm *strip = form.connectForm();
-    QCOMPARE(strip->Combo1->currentText(), bridge);
-    QVERIFY(!strip->btn_conn->isEnabled());
-    QVERIFY(!strip->btn_connTimer->isActive());
-    QVERIFY(strip->Timer1->isActive());
+    QCOMPARE(control<PortBox>(strip, "Combo1")->currentText(), bridge);
+    QVERIFY(!control<PictureButton>(strip, "btn_conn")->isEnabled());
+    QVERIFY(!control<QTimer>(strip, "btn_connTimer")->isActive());
+    QVERIFY(control<QTimer>(strip, "Timer1")->isActive());
     QVERIFY(rig.messages.asked.isEmpty());
     strip->Timer1_Timer();
-    QVERIFY(!strip->Label1[1]->isHidden());
+    QVERIFY(!control<QLabel>(strip, "Label1(1)")->isHidden());
     QVERIFY(rig.readout.online);
 }
 
@@ -88,9 +89,9 @@ void TestMainForm::noBridgeIsOfflineWithoutMessage()
     MainForm &form = rig.load();
     QVERIFY(rig.comm.opened.isEmpty());
     QVERIFY(rig.messages.asked.isEmpty());
-    QCOMPARE(form.connectForm()->Combo1->currentText(), QStringLiteral("COM3"));
-    QVERIFY(form.connectForm()->btn_connTimer->isActive());
-    QVERIFY(!form.showForm()->Label5->isHidden()); // the readout's OFFLINE
+    QCOMPARE(control<PortBox>(form.connectForm(), "Combo1")->currentText(), QStringLiteral("COM3"));
+    QVERIFY(control<QTimer>(form.connectForm(), "btn_connTimer")->isActive());
+    QVERIFY(!control<QLabel>(form.showForm(), "Label5")->isHidden()); // the readout's OFFLINE
 }
 
 void TestMainForm::bridgeThatCannotBeOpened()
@@ -103,9 +104,9 @@ void TestMainForm::bridgeThatCannotBeOpened()
     QVERIFY(rig.messages.asked.first().startsWith("port error!\n"));
     QVERIFY(rig.messages.asked.first().contains("dialout"));
     QVERIFY(!rig.comm.PortOpen());
-    QVERIFY(form.connectForm()->btn_conn->isEnabled());
-    QVERIFY(form.connectForm()->btn_connTimer->isActive());
-    QVERIFY(!form.connectForm()->Timer1->isActive());
+    QVERIFY(control<PictureButton>(form.connectForm(), "btn_conn")->isEnabled());
+    QVERIFY(control<QTimer>(form.connectForm(), "btn_connTimer")->isActive());
+    QVERIFY(!control<QTimer>(form.connectForm(), "Timer1")->isActive());
 }
 
 void TestMainForm::readingsReachReadoutAndTable()
@@ -117,18 +118,18 @@ void TestMainForm::readingsReachReadoutAndTable()
     rig.send(meterFrame(1, 2, 0x20, {1, 2, 3, 4, 5}));
     QCOMPARE(rig.vars.recordCount, 1);
     ShowForm *show = form.showForm();
-    QCOMPARE(show->Label4->text(), QStringLiteral("-12.345"));
-    QCOMPARE(show->Label3->text(), QStringLiteral("V"));
-    QCOMPARE(show->rangelabel->text(), QStringLiteral("50.000V"));
-    QCOMPARE(show->Label2->text(), QStringLiteral("DC Spannung"));
-    QVERIFY(!show->Label16->isHidden());
-    QCOMPARE(show->Label16->text(), QStringLiteral("DC"));
-    QCOMPARE(show->TextMIN->text(), QStringLiteral("-12.345"));
-    QCOMPARE(show->TextMAX->text(), QStringLiteral("-12.345"));
+    QCOMPARE(control<QLabel>(show, "Label4")->text(), QStringLiteral("-12.345"));
+    QCOMPARE(control<QLabel>(show, "Label3")->text(), QStringLiteral("V"));
+    QCOMPARE(control<QLabel>(show, "rangelabel")->text(), QStringLiteral("50.000V"));
+    QCOMPARE(control<QLabel>(show, "Label2")->text(), QStringLiteral("DC Spannung"));
+    QVERIFY(!control<QLabel>(show, "Label16")->isHidden());
+    QCOMPARE(control<QLabel>(show, "Label16")->text(), QStringLiteral("DC"));
+    QCOMPARE(control<QLineEdit>(show, "TextMIN")->text(), QStringLiteral("-12.345"));
+    QCOMPARE(control<QLineEdit>(show, "TextMAX")->text(), QStringLiteral("-12.345"));
     QVERIFY(show->isMinusMarkShown());
     QVERIFY(show->isSegmentLit(10));
     QVERIFY(!show->isSegmentLit(11));
-    QCOMPARE(form.dataForm()->Label4->text(), QStringLiteral("1"));
+    QCOMPARE(control<QLabel>(form.dataForm(), "Label4")->text(), QStringLiteral("1"));
 }
 
 void TestMainForm::unloadQuestion_data()
@@ -186,13 +187,16 @@ void TestMainForm::stripIsOfflineWhileTheExitQuestionIsUp()
     rig.messages.whileOpen = [&] {
         asked = true;
         QVERIFY(!rig.comm.PortOpen());
-        QVERIFY(!strip->Label1[0]->isHidden()); // OFFLINE
-        QVERIFY(strip->Label1[1]->isHidden());
-        QCOMPARE(strip->Image3[0]->property("pictureIndex").toInt(), 1); // the red signs
-        QVERIFY(!form.showForm()->Label5->isHidden()); // the readout's large OFFLINE
-        QVERIFY(!strip->btn_connTimer->isActive()); // nothing invites a new connection
-        QVERIFY(!strip->reconnectTimer->isActive());
-        QVERIFY(!strip->Timer1->isActive());
+        QVERIFY(!control<QLabel>(strip, "Label1(0)")->isHidden()); // OFFLINE
+        QVERIFY(control<QLabel>(strip, "Label1(1)")->isHidden());
+        QCOMPARE(control<QLabel>(strip, "Image3(0)")->property("pictureIndex").toInt(),
+            1); // the red signs
+        QVERIFY(
+            !control<QLabel>(form.showForm(), "Label5")->isHidden()); // the readout's large OFFLINE
+        QVERIFY(!control<QTimer>(strip, "btn_connTimer")
+                     ->isActive()); // nothing invites a new connection
+        QVERIFY(!control<QTimer>(strip, "reconnectTimer")->isActive());
+        QVERIFY(!control<QTimer>(strip, "Timer1")->isActive());
     };
     form.close();
     QVERIFY(asked);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program end to end on a real line: the simulator on a pseudo-terminal, the real
 // serial component and port probe, the main window with its panels.
+#include "formcontrols.h"
 #include "programrig.h"
 
 #include "core/link/meterframe.h"
@@ -38,23 +39,24 @@ void TestProgramLink::connectReadHangUp()
     MainForm &form = rig.form;
     form.MDIForm_Load();
     ConnectForm *strip = form.connectForm();
-    QVERIFY(!strip->Label1[0]->isHidden());
+    QVERIFY(!control<QLabel>(strip, "Label1(0)")->isHidden());
 
-    strip->Combo1->setEditText(device);
+    control<PortBox>(strip, "Combo1")->setEditText(device);
     strip->btn_conn_Click();
     QVERIFY2(messages.asked.isEmpty(), qPrintable(messages.asked.value(0)));
     QVERIFY(comm.PortOpen());
-    QTRY_VERIFY_WITH_TIMEOUT(!strip->Label1[1]->isHidden(), 3000); // ONLINE
+    QTRY_VERIFY_WITH_TIMEOUT(!control<QLabel>(strip, "Label1(1)")->isHidden(), 3000); // ONLINE
     QTRY_VERIFY_WITH_TIMEOUT(vars.recordCount >= 3, 5000);
-    QCOMPARE(form.showForm()->Label2->text(), QStringLiteral("DC Spannung"));
-    QCOMPARE(form.showForm()->Label3->text(), QStringLiteral("V"));
-    QCOMPARE(form.showForm()->Label4->text(), vars.log[vars.recordCount].valueText);
-    QCOMPARE(form.dataForm()->Label4->text(), QString::number(vars.recordCount));
+    QCOMPARE(control<QLabel>(form.showForm(), "Label2")->text(), QStringLiteral("DC Spannung"));
+    QCOMPARE(control<QLabel>(form.showForm(), "Label3")->text(), QStringLiteral("V"));
+    QCOMPARE(
+        control<QLabel>(form.showForm(), "Label4")->text(), vars.log[vars.recordCount].valueText);
+    QCOMPARE(control<QLabel>(form.dataForm(), "Label4")->text(), QString::number(vars.recordCount));
 
     // The simulator closes its end after its frames: a pulled cable.
     QTRY_VERIFY_WITH_TIMEOUT(!comm.PortOpen(), 10000);
-    QVERIFY(!strip->Label1[0]->isHidden()); // OFFLINE
-    QVERIFY(strip->btn_conn->isEnabled());
+    QVERIFY(!control<QLabel>(strip, "Label1(0)")->isHidden()); // OFFLINE
+    QVERIFY(control<PictureButton>(strip, "btn_conn")->isEnabled());
     QVERIFY(!rig.readout.online);
     const int logged = vars.recordCount;
     QVERIFY(logged >= 3);
@@ -76,7 +78,7 @@ void TestProgramLink::lostPseudoTerminalIsNeverOpenedAgain()
     rig.form.MDIForm_Load(device);
     QTRY_VERIFY_WITH_TIMEOUT(rig.vars.recordCount >= 2, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!rig.comm.PortOpen(), 10000); // the first run ends: cable pulled
-    QVERIFY(!rig.form.connectForm()->reconnectTimer->isActive());
+    QVERIFY(!control<QTimer>(rig.form.connectForm(), "reconnectTimer")->isActive());
     first.waitForFinished(3000);
     const int logged = rig.vars.recordCount;
     const QStringList probedBefore = rig.probe.probed;

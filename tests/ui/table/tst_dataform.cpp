@@ -2,6 +2,7 @@
 #include "fakeclock.h"
 #include "fakedialogs.h"
 #include "fakeserialcomm.h"
+#include "formcontrols.h"
 #include "pipelinerig.h"
 #include "recordingprinter.h"
 #include "recordingviews.h"
@@ -94,21 +95,21 @@ void TestDataForm::layout()
 {
     Rig rig;
     QCOMPARE(rig.form.geometry(), QRect(500, 40, 438, 600));
-    QCOMPARE(rig.form.Toolbar1->geometry(), QRect(16, 32, 94, 26));
+    QCOMPARE(control<QToolBar>(&rig.form, "Toolbar1")->geometry(), QRect(16, 32, 94, 26));
     rig.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&rig.form));
     QStringList keys;
-    for (QAction *a : rig.form.Toolbar1->actions()) {
+    for (QAction *a : control<QToolBar>(&rig.form, "Toolbar1")->actions()) {
         keys << a->data().toString();
         QVERIFY(!a->icon().isNull());
         // All four fit; none is hidden behind an overflow button.
-        QVERIFY(rig.form.Toolbar1->widgetForAction(a)->isVisible());
+        QVERIFY(control<QToolBar>(&rig.form, "Toolbar1")->widgetForAction(a)->isVisible());
     }
     QCOMPARE(keys, (QStringList{"new", "save", "to_xls", "print"}));
-    QCOMPARE(rig.form.MSFlexGrid1->geometry(), QRect(16, 64, 401, 505));
-    QCOMPARE(rig.form.MSFlexGrid1->font().pointSizeF(), 9.75);
-    QCOMPARE(rig.form.Label1->text(), QStringLiteral("14.05.2012 07:03:31"));
-    QCOMPARE(rig.form.Label1->y(), (8640 + 80) / 15);
+    QCOMPARE(control<ReadingGrid>(&rig.form, "MSFlexGrid1")->geometry(), QRect(16, 64, 401, 505));
+    QCOMPARE(control<ReadingGrid>(&rig.form, "MSFlexGrid1")->font().pointSizeF(), 9.75);
+    QCOMPARE(control<QLabel>(&rig.form, "Label1")->text(), QStringLiteral("14.05.2012 07:03:31"));
+    QCOMPARE(control<QLabel>(&rig.form, "Label1")->y(), (8640 + 80) / 15);
     QCOMPARE(rig.form.Rows(), 2);
     QCOMPARE(rig.row(0), (QStringList{"Nr.", "Funk", "Daten", "Gerät", "Zeit"}));
     QCOMPARE(rig.row(1), kEmptyRow);
@@ -122,7 +123,7 @@ void TestDataForm::threeReadingsNewestOnTop()
     rig.send(dcVolts({0, 0, 5, 0, 0}));
 
     QCOMPARE(rig.form.Rows(), 5);
-    QCOMPARE(rig.form.Label4->text(), QStringLiteral("3"));
+    QCOMPARE(control<QLabel>(&rig.form, "Label4")->text(), QStringLiteral("3"));
     QCOMPARE(rig.row(1), (QStringList{"3", "DC Spannung", "00.500", "V", "14.05.2012\\07:03:34"}));
     // The unknown range leaves function and unit empty in the table and in the log.
     QCOMPARE(
@@ -131,10 +132,10 @@ void TestDataForm::threeReadingsNewestOnTop()
     QCOMPARE(rig.vars.log[2].unit, QString());
     QCOMPARE(rig.row(3), (QStringList{"1", "DC Spannung", "12.345", "V", "14.05.2012\\07:03:32"}));
     QCOMPARE(rig.row(4), kEmptyRow);
-    QCOMPARE(rig.form.MSFlexGrid1->currentIndex().row(), 0);
+    QCOMPARE(control<ReadingGrid>(&rig.form, "MSFlexGrid1")->currentIndex().row(), 0);
 
     // The view shows the same cells as the grid's text.
-    const QAbstractItemModel *model = rig.form.MSFlexGrid1->model();
+    const QAbstractItemModel *model = control<ReadingGrid>(&rig.form, "MSFlexGrid1")->model();
     QCOMPARE(model->rowCount(), 4);
     QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("00.500"));
     QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Funk"));
@@ -152,12 +153,13 @@ void TestDataForm::newEmptiesTheTable()
     QCOMPARE(rig.form.Rows(), 2);
     QCOMPARE(rig.row(0)[1], QStringLiteral("Funk"));
     QCOMPARE(rig.row(1), kEmptyRow);
-    QCOMPARE(rig.form.Label4->text(), QStringLiteral("3")); // until the next reading
+    QCOMPARE(control<QLabel>(&rig.form, "Label4")->text(),
+        QStringLiteral("3")); // until the next reading
     QCOMPARE(rig.log.calls, QStringList{QStringLiteral("chart redraw")});
     QCOMPARE(rig.comm.RThreshold(), 8); // reception goes on
 
     rig.send(dcVolts({0, 0, 0, 0, 7}));
-    QCOMPARE(rig.form.Label4->text(), QStringLiteral("1"));
+    QCOMPARE(control<QLabel>(&rig.form, "Label4")->text(), QStringLiteral("1"));
     QCOMPARE(rig.form.Rows(), 3);
     QCOMPARE(rig.row(1).mid(0, 3), (QStringList{"1", "DC Spannung", "00.007"}));
 }
@@ -174,7 +176,7 @@ void TestDataForm::limitResetWritesFUN()
 
     QCOMPARE(rig.form.Rows(), 2);
     QCOMPARE(rig.row(0), (QStringList{"Nr.", "FUN", "Daten", "Gerät", "Zeit"}));
-    QCOMPARE(rig.form.Label4->text(), QStringLiteral("0"));
+    QCOMPARE(control<QLabel>(&rig.form, "Label4")->text(), QStringLiteral("0"));
     QCOMPARE(resyncs, 1);
 
     rig.form.Toolbar1_ButtonClick(QStringLiteral("new"));
@@ -272,7 +274,7 @@ void TestDataForm::scrolledTableKeepsItsRowsInView()
     Rig r;
     r.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&r.form));
-    QTableView *grid = r.form.MSFlexGrid1;
+    QTableView *grid = control<ReadingGrid>(&r.form, "MSFlexGrid1");
     for (int i = 0; i < 100; ++i)
         r.send(dcVolts({0, 0, 0, i / 10, i % 10}));
     const auto topRecord
@@ -302,7 +304,7 @@ void TestDataForm::newRowsOnScreenEqualTheTableDrawnWhole()
     Rig r;
     r.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&r.form));
-    QTableView *grid = r.form.MSFlexGrid1;
+    QTableView *grid = control<ReadingGrid>(&r.form, "MSFlexGrid1");
     QWidget *view = grid->viewport();
     QWidget *bar = grid->verticalScrollBar();
     // The rows and the scroll bar as the window shows them, side by side.
@@ -404,8 +406,8 @@ void TestDataForm::newRowsOnScreenEqualTheTableDrawnWhole()
 void TestDataForm::columnsFitTheirLongestTexts()
 {
     Rig r;
-    QHeaderView *columns = r.form.MSFlexGrid1->horizontalHeader();
-    const QFontMetrics metrics(r.form.MSFlexGrid1->font());
+    QHeaderView *columns = control<ReadingGrid>(&r.form, "MSFlexGrid1")->horizontalHeader();
+    const QFontMetrics metrics(control<ReadingGrid>(&r.form, "MSFlexGrid1")->font());
     QVERIFY(columns->sectionSize(1) > metrics.horizontalAdvance(QStringLiteral("DC+AC Spannung")));
     QVERIFY(columns->sectionSize(4)
         > metrics.horizontalAdvance(r.forms.stamp(QDate(2012, 12, 28), QTime(20, 58, 58))));
