@@ -172,15 +172,13 @@ GraphForm::GraphForm(GVarMod &vars, ChartPage &page, QWidget *parent)
 
 void GraphForm::nameControls()
 {
-    const std::pair<QObject *, const char *> named[] = {{Label6, "Label6"}, {Combo1, "Combo1"},
-        {imgbtnfirst, "imgbtnfirst"}, {imgbtnleft, "imgbtnleft"}, {imgbtncenter, "imgbtncenter"},
-        {imgbtnright, "imgbtnright"}, {imgbtnend, "imgbtnend"}, {Command1, "Command1"},
-        {Image2, "Image2"}, {Image3, "Image3"}, {Picture1, "Picture1"}, {Label1, "Label1"},
-        {Label2, "Label2"}, {Label3, "Label3"}, {Line1, "Line1"}};
-    for (const auto &[control, name] : named)
-        nameControl(control, QString::fromLatin1(name));
-    ::nameControls(Label8, QStringLiteral("Label8"));
-    ::nameControls(numlabel1, QStringLiteral("numlabel1"));
+    ::nameControls({{Label6, "Label6"}, {Combo1, "Combo1"}, {imgbtnfirst, "imgbtnfirst"},
+        {imgbtnleft, "imgbtnleft"}, {imgbtncenter, "imgbtncenter"}, {imgbtnright, "imgbtnright"},
+        {imgbtnend, "imgbtnend"}, {Command1, "Command1"}, {Image2, "Image2"}, {Image3, "Image3"},
+        {Picture1, "Picture1"}, {Label1, "Label1"}, {Label2, "Label2"}, {Label3, "Label3"},
+        {Line1, "Line1"}});
+    nameControlArray(Label8, QStringLiteral("Label8"));
+    nameControlArray(numlabel1, QStringLiteral("numlabel1"));
 }
 
 void GraphForm::Form_Load()

@@ -99,21 +99,19 @@ ShowForm::ShowForm(
 
 void ShowForm::nameControls()
 {
-    const std::pair<QObject *, const char *> named[] = {{Label2, "Label2"}, {Label18, "Label18"},
-        {Label19, "Label19"}, {Label20, "Label20"}, {Label21, "Label21"}, {Label22, "Label22"},
-        {Label23, "Label23"}, {Picture7, "Picture7"}, {Picture8, "Picture8"}, {Label4, "Label4"},
-        {Label5, "Label5"}, {Label16, "Label16"}, {Label3, "Label3"}, {rangelabel, "rangelabel"},
-        {Label10, "Label10"}, {TextMIN, "TextMIN"}, {Label11, "Label11"}, {TextMAX, "TextMAX"},
-        {Command1, "Command1"}, {Picture1, "Picture1"}, {Combo1, "Combo1"}, {Label6, "Label6"},
-        {Picture2, "Picture2"}, {Picture3, "Picture3"}, {Picture4, "Picture4"},
-        {Picture5, "Picture5"}, {Picture6, "Picture6"}, {Image1, "Image1"}, {Image2, "Image2"},
-        {Image3, "Image3"}, {Label9, "Label9"}, {Label14, "Label14"}, {Label13, "Label13"},
-        {Label15, "Label15"}, {Label12, "Label12"}, {Line1, "Line1"}};
-    for (const auto &[control, name] : named)
-        nameControl(control, QString::fromLatin1(name));
-    ::nameControls(labelline, QStringLiteral("labelline"));
-    ::nameControls(Label8, QStringLiteral("Label8"));
-    ::nameControls(Label7, QStringLiteral("Label7"));
+    ::nameControls({{Label2, "Label2"}, {Label18, "Label18"}, {Label19, "Label19"},
+        {Label20, "Label20"}, {Label21, "Label21"}, {Label22, "Label22"}, {Label23, "Label23"},
+        {Picture7, "Picture7"}, {Picture8, "Picture8"}, {Label4, "Label4"}, {Label5, "Label5"},
+        {Label16, "Label16"}, {Label3, "Label3"}, {rangelabel, "rangelabel"}, {Label10, "Label10"},
+        {TextMIN, "TextMIN"}, {Label11, "Label11"}, {TextMAX, "TextMAX"}, {Command1, "Command1"},
+        {Picture1, "Picture1"}, {Combo1, "Combo1"}, {Label6, "Label6"}, {Picture2, "Picture2"},
+        {Picture3, "Picture3"}, {Picture4, "Picture4"}, {Picture5, "Picture5"},
+        {Picture6, "Picture6"}, {Image1, "Image1"}, {Image2, "Image2"}, {Image3, "Image3"},
+        {Label9, "Label9"}, {Label14, "Label14"}, {Label13, "Label13"}, {Label15, "Label15"},
+        {Label12, "Label12"}, {Line1, "Line1"}});
+    nameControlArray(labelline, QStringLiteral("labelline"));
+    nameControlArray(Label8, QStringLiteral("Label8"));
+    nameControlArray(Label7, QStringLiteral("Label7"));
 }
 
 QList<QWidget *> ShowForm::tabChain() const

@@ -104,13 +104,11 @@ ConnectForm::ConnectForm(SerialComm &comm, PortProbe &probe, const DeviceFinder 
 
 void ConnectForm::nameControls()
 {
-    const std::pair<QObject *, const char *> named[] = {{Combo1, "Combo1"}, {btn_conn, "btn_conn"},
-        {Image2, "Image2"}, {Image1, "Image1"}, {Timer1, "Timer1"},
-        {btn_connTimer, "btn_connTimer"}, {reconnectTimer, "reconnectTimer"}};
-    for (const auto &[control, name] : named)
-        nameControl(control, QString::fromLatin1(name));
-    ::nameControls(Image3, QStringLiteral("Image3"));
-    ::nameControls(Label1, QStringLiteral("Label1"));
+    ::nameControls({{Combo1, "Combo1"}, {btn_conn, "btn_conn"}, {Image2, "Image2"},
+        {Image1, "Image1"}, {Timer1, "Timer1"}, {btn_connTimer, "btn_connTimer"},
+        {reconnectTimer, "reconnectTimer"}});
+    nameControlArray(Image3, QStringLiteral("Image3"));
+    nameControlArray(Label1, QStringLiteral("Label1"));
 }
 
 void ConnectForm::Form_Load()

@@ -72,11 +72,8 @@ DataForm::DataForm(GVarMod &vars, ChartPage &page, const Clock &clock, const Loc
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &DataForm::Timer1_Timer);
 
-    const std::pair<QObject *, const char *> named[]
-        = {{Label1, "Label1"}, {Label2, "Label2"}, {Label3, "Label3"}, {Label4, "Label4"},
-            {Timer1, "Timer1"}, {MSFlexGrid1, "MSFlexGrid1"}, {Toolbar1, "Toolbar1"}};
-    for (const auto &[control, name] : named)
-        nameControl(control, QString::fromLatin1(name));
+    nameControls({{Label1, "Label1"}, {Label2, "Label2"}, {Label3, "Label3"}, {Label4, "Label4"},
+        {Timer1, "Timer1"}, {MSFlexGrid1, "MSFlexGrid1"}, {Toolbar1, "Toolbar1"}});
 }
 
 DataForm::~DataForm() = default;
