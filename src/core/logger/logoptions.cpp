@@ -4,6 +4,8 @@
 #include <QCommandLineParser>
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -17,6 +19,101 @@ bool parseSeconds(const QString &text, qint64 *ms)
     *ms = std::max<qint64>(1, std::llround(seconds * 1000));
     return true;
 }
+
+// The words an option takes, and what each means.
+template <typename T> struct Choice {
+    const char *word;
+    T value;
+};
+constexpr Choice<LogFormat> kFormats[]
+    = {{"csv", LogFormat::Csv}, {"tsv", LogFormat::Tsv}, {"jsonl", LogFormat::JsonLines}};
+constexpr Choice<LogEncoding> kEncodings[]
+    = {{"utf-8", LogEncoding::Utf8}, {"cp1252", LogEncoding::Cp1252}};
+
+// The word's meaning; or, for a word that is none of them, empty text and the words
+// allowed as a German list ("csv, tsv und jsonl") in *allowed.
+template <typename T, std::size_t N>
+std::optional<T> choose(const Choice<T> (&choices)[N], const QString &word, QString *allowed)
+{
+    QStringList words;
+    for (const Choice<T> &c : choices) {
+        if (word == QLatin1String(c.word))
+            return c.value;
+        words << QString::fromLatin1(c.word);
+    }
+    const QString last = words.takeLast();
+    *allowed = words.join(QStringLiteral(", ")) + QStringLiteral(" und ") + last;
+    return std::nullopt;
+}
+
+// One option of the command line: its name, the name of its value (none for a switch), and
+// how its value goes into the options, with the German sentence for a value it cannot take.
+struct OptionRule {
+    const char *name;
+    const char *valueName;
+    QString (*apply)(LogOptions &options, const QString &value);
+};
+
+const OptionRule kRules[] = {
+    {"port", "gerät",
+        [](LogOptions &o, const QString &v) {
+            o.port = v;
+            return v.isEmpty() ? QStringLiteral("--port braucht ein Gerät.") : QString();
+        }},
+    {"format", "format",
+        [](LogOptions &o, const QString &v) {
+            QString allowed;
+            const std::optional<LogFormat> format = choose(kFormats, v, &allowed);
+            o.format = format.value_or(o.format);
+            return format
+                ? QString()
+                : QStringLiteral("Unbekanntes Format „%1“: erlaubt sind %2.").arg(v, allowed);
+        }},
+    {"output", "datei",
+        [](LogOptions &o, const QString &v) {
+            o.output = v;
+            return v.isEmpty() ? QStringLiteral("--output braucht einen Dateinamen.") : QString();
+        }},
+    {"encoding", "code",
+        [](LogOptions &o, const QString &v) {
+            QString allowed;
+            const std::optional<LogEncoding> encoding = choose(kEncodings, v, &allowed);
+            o.encoding = encoding.value_or(o.encoding);
+            return encoding
+                ? QString()
+                : QStringLiteral("Unbekannte Kodierung „%1“: erlaubt sind %2.").arg(v, allowed);
+        }},
+    {"crlf", nullptr,
+        [](LogOptions &o, const QString &) {
+            o.crlf = true;
+            return QString();
+        }},
+    {"count", "n",
+        [](LogOptions &o, const QString &v) {
+            bool ok = false;
+            o.count = v.toLongLong(&ok);
+            return ok && o.count > 0
+                ? QString()
+                : QStringLiteral("--count braucht eine ganze Zahl größer als 0.");
+        }},
+    {"duration", "s",
+        [](LogOptions &o, const QString &v) {
+            return parseSeconds(v, &o.durationMs)
+                ? QString()
+                : QStringLiteral("--duration braucht eine Zahl von Sekunden größer als 0.");
+        }},
+    {"every", "s",
+        [](LogOptions &o, const QString &v) {
+            return parseSeconds(v, &o.everyMs)
+                ? QString()
+                : QStringLiteral("--every braucht eine Zahl von Sekunden größer als 0.");
+        }},
+    {"quiet", nullptr,
+        [](LogOptions &o, const QString &) {
+            o.quiet = true;
+            return QString();
+        }},
+};
 
 LogCommandLine usageError(const QString &error)
 {
@@ -32,19 +129,15 @@ LogCommandLine parseLogCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption port(QStringLiteral("port"), {}, QStringLiteral("gerät"));
-    const QCommandLineOption format(QStringLiteral("format"), {}, QStringLiteral("format"));
-    const QCommandLineOption output(QStringLiteral("output"), {}, QStringLiteral("datei"));
-    const QCommandLineOption encoding(QStringLiteral("encoding"), {}, QStringLiteral("code"));
-    const QCommandLineOption crlf(QStringLiteral("crlf"));
-    const QCommandLineOption count(QStringLiteral("count"), {}, QStringLiteral("n"));
-    const QCommandLineOption duration(QStringLiteral("duration"), {}, QStringLiteral("s"));
-    const QCommandLineOption every(QStringLiteral("every"), {}, QStringLiteral("s"));
-    const QCommandLineOption quiet(QStringLiteral("quiet"));
+    std::vector<QCommandLineOption> options;
+    for (const OptionRule &rule : kRules) {
+        options.emplace_back(QString::fromLatin1(rule.name), QString(),
+            rule.valueName ? QString::fromUtf8(rule.valueName) : QString());
+        parser.addOption(options.back());
+    }
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringLiteral("version"));
-    parser.addOptions(
-        {port, format, output, encoding, crlf, count, duration, every, quiet, help, version});
+    parser.addOptions({help, version});
 
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
@@ -55,62 +148,23 @@ LogCommandLine parseLogCommandLine(const QStringList &arguments)
     if (!parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("Unerwartetes Argument „%1“.")
                               .arg(parser.positionalArguments().first()));
-    for (const QCommandLineOption *once :
-        {&port, &format, &output, &encoding, &count, &duration, &every}) {
-        if (parser.values(*once).size() > 1)
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        if (kRules[i].valueName && parser.values(options[i]).size() > 1)
             return usageError(QStringLiteral("Die Option --%1 ist mehrfach angegeben.")
-                                  .arg(once->names().first()));
+                                  .arg(QLatin1String(kRules[i].name)));
     }
 
     LogCommandLine out;
     LogOptions &o = out.options;
-    if (parser.isSet(port)) {
-        o.port = parser.value(port);
-        if (o.port.isEmpty())
-            return usageError(QStringLiteral("--port braucht ein Gerät."));
-    }
-    if (parser.isSet(format)) {
-        const QString f = parser.value(format);
-        if (f == QLatin1String("csv"))
-            o.format = LogFormat::Csv;
-        else if (f == QLatin1String("tsv"))
-            o.format = LogFormat::Tsv;
-        else if (f == QLatin1String("jsonl"))
-            o.format = LogFormat::JsonLines;
-        else
-            return usageError(
-                QStringLiteral("Unbekanntes Format „%1“: erlaubt sind csv, tsv und jsonl.").arg(f));
-    }
-    if (parser.isSet(output)) {
-        o.output = parser.value(output);
-        if (o.output.isEmpty())
-            return usageError(QStringLiteral("--output braucht einen Dateinamen."));
-    }
-    if (parser.isSet(encoding)) {
-        const QString e = parser.value(encoding);
-        if (e == QLatin1String("utf-8"))
-            o.encoding = LogEncoding::Utf8;
-        else if (e == QLatin1String("cp1252"))
-            o.encoding = LogEncoding::Cp1252;
-        else
-            return usageError(
-                QStringLiteral("Unbekannte Kodierung „%1“: erlaubt sind utf-8 und cp1252.").arg(e));
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        if (!parser.isSet(options[i]))
+            continue;
+        const QString error = kRules[i].apply(o, parser.value(options[i]));
+        if (!error.isEmpty())
+            return usageError(error);
     }
     if (o.format == LogFormat::JsonLines && o.encoding != LogEncoding::Utf8)
         return usageError(QStringLiteral("JSON Lines wird immer in UTF-8 geschrieben."));
-    o.crlf = parser.isSet(crlf);
-    if (parser.isSet(count)) {
-        bool ok = false;
-        o.count = parser.value(count).toLongLong(&ok);
-        if (!ok || o.count <= 0)
-            return usageError(QStringLiteral("--count braucht eine ganze Zahl größer als 0."));
-    }
-    if (parser.isSet(duration) && !parseSeconds(parser.value(duration), &o.durationMs))
-        return usageError(
-            QStringLiteral("--duration braucht eine Zahl von Sekunden größer als 0."));
-    if (parser.isSet(every) && !parseSeconds(parser.value(every), &o.everyMs))
-        return usageError(QStringLiteral("--every braucht eine Zahl von Sekunden größer als 0."));
-    o.quiet = parser.isSet(quiet);
     return out;
 }
 

@@ -25,13 +25,104 @@ QLabel *chartLabel(QWidget *parent, QRect geometry, const QFont &font, Qt::Align
     return l;
 }
 
-PictureButton *pagingButton(QWidget *parent, QPoint topLeft, const QString &name)
+namespace {
+
+// A paging button of ImageList1: its picture, the highlighted one, what a screen reader
+// says of it and the readout's tip, and what it does to the page.
+struct Paging {
+    const char *normal;
+    const char *highlighted;
+    const char *name;
+    const char *description;
+    const char *tip;
+    bool (ChartPage::*operation)();
+};
+
+constexpr Paging kPaging[] = {
+    {"page_first", "page_first_hot", "Erste Seite",
+        "Zeigt die ersten Messwerte; im Diagramm auch mit Pos1.", "first page",
+        &ChartPage::goFirstPage},
+    {"page_prev", "page_prev_hot", "Vorige Seite",
+        "Blättert zurück; im Diagramm auch mit Bild auf.", "previous page",
+        &ChartPage::goPreviousPage},
+    {"page_live", "page_live_hot", "Neueste Messwerte",
+        "Zeigt die neuesten Messwerte und folgt ihnen.", "last page", &ChartPage::goLastPage},
+    {"page_next", "page_next_hot", "Nächste Seite", "Blättert vor; im Diagramm auch mit Bild ab.",
+        "next page", &ChartPage::goNextPage},
+    {"page_last", "page_last_hot", "Letzte Seite",
+        "Zeigt die letzten Messwerte und folgt ihnen; im Diagramm auch mit Ende.", "last page",
+        &ChartPage::goLastPage},
+};
+
+constexpr QSize kPagingSize(60, 21);
+
+void showPicture(PictureButton *button, const char *name)
 {
-    auto *b = new PictureButton(parent);
-    b->setGeometry(QRect(topLeft, QSize(60, 21)));
-    b->setPixmap(picture(name, {60, 21}));
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
+    button->setPixmap(picture(QString::fromLatin1(name), kPagingSize));
+}
+
+// The readout's paging buttons light up under the pointer. The capture brings the first
+// movement outside the button here, so the highlight goes the moment the pointer leaves.
+void highlightUnderPointer(PictureButton *button, const Paging &paging)
+{
+    button->setMouseTracking(true);
+    QObject::connect(button, &PictureButton::moved, button, [button, &paging](QPointF pos) {
+        if (QWidget::mouseGrabber() != button)
+            button->grabMouse();
+        const bool over = pos.x() >= 0 && pos.x() <= kPagingSize.width() && pos.y() >= 0
+            && pos.y() <= kPagingSize.height();
+        showPicture(button, over ? paging.highlighted : paging.normal);
+        if (!over)
+            button->releaseMouse();
+    });
+}
+
+// The graph window's follow the mouse button.
+void highlightWhilePressed(PictureButton *button, const Paging &paging)
+{
+    QObject::connect(button, &PictureButton::pressed, button,
+        [button, &paging] { showPicture(button, paging.highlighted); });
+    QObject::connect(button, &PictureButton::released, button,
+        [button, &paging] { showPicture(button, paging.normal); });
+}
+
+} // namespace
+
+ChartButtons buildChartButtons(
+    QWidget *parent, ChartPage &page, const ChartButtonPlaces &places, PagingHighlight highlight)
+{
+    ChartButtons buttons;
+    for (std::size_t i = 0; i < buttons.paging.size(); ++i) {
+        const Paging &paging = kPaging[i];
+        auto *b = new PictureButton(parent);
+        b->setGeometry(QRect(places.paging[i], kPagingSize));
+        showPicture(b, paging.normal);
+        b->setCursor(Qt::PointingHandCursor);
+        describe(b, QString::fromUtf8(paging.name), QString::fromUtf8(paging.description));
+        if (highlight == PagingHighlight::UnderPointer) {
+            b->setToolTip(QString::fromLatin1(paging.tip));
+            highlightUnderPointer(b, paging);
+        } else {
+            highlightWhilePressed(b, paging);
+        }
+        QObject::connect(b, &PictureButton::clicked, &page, paging.operation);
+        buttons.paging[i] = b;
+    }
+
+    // ImageList2: the smaller scale's pictures are entries 2 and 3, the larger's 4 and 1.
+    buttons.smallerScale = zoomButton(parent, places.smallerScale, QStringLiteral("zoom_apart"),
+        QStringLiteral("zoom_apart_pressed"));
+    buttons.largerScale = zoomButton(parent, places.largerScale, QStringLiteral("zoom_together"),
+        QStringLiteral("zoom_together_pressed"));
+    QObject::connect(buttons.smallerScale, &PictureButton::clicked, &page,
+        [&page] { page.stepYScale(ChartPage::Zoom::Smaller); });
+    QObject::connect(buttons.largerScale, &PictureButton::clicked, &page,
+        [&page] { page.stepYScale(ChartPage::Zoom::Larger); });
+    describe(buttons.smallerScale, QStringLiteral("Vergrößern"),
+        QStringLiteral("Die nächstkleinere Y-Skala: die Kurve wird größer."));
+    describe(buttons.largerScale, QStringLiteral("Verkleinern"),
+        QStringLiteral("Die nächstgrößere Y-Skala: die Kurve wird kleiner."));
+    return buttons;
 }
 
 PictureButton *zoomButton(
@@ -51,6 +142,31 @@ PictureButton *zoomButton(
         });
     }
     return b;
+}
+
+QPoint keptInside(QPoint wanted, QSize box, QSize area)
+{
+    return {std::min(wanted.x(), area.width() - box.width()),
+        std::min(wanted.y(), area.height() - box.height())};
+}
+
+bool overChart(QPointF position, QSize area)
+{
+    return position.x() >= 0 && position.x() <= area.width() && position.y() >= 0
+        && position.y() <= area.height();
+}
+
+void clearCursorReadout(TrendChart *chart, CursorLine *line, std::initializer_list<QLabel *> boxes,
+    std::initializer_list<QLabel *> captions)
+{
+    line->hide();
+    for (QLabel *box : boxes) {
+        box->clear();
+        box->hide();
+    }
+    for (QLabel *caption : captions)
+        caption->clear();
+    chart->releasePointer();
 }
 
 void fitCursorBox(QLabel *box, int placeWidth)
@@ -73,28 +189,6 @@ QLabel *cursorBox(QWidget *parent, QRect geometry, const QFont &font, const QCol
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     l->hide();
     return l;
-}
-
-void describePagingButton(QWidget *button, int index)
-{
-    static const char *const names[]
-        = {"Erste Seite", "Vorige Seite", "Neueste Messwerte", "Nächste Seite", "Letzte Seite"};
-    static const char *const descriptions[] = {
-        "Zeigt die ersten Messwerte; im Diagramm auch mit Pos1.",
-        "Blättert zurück; im Diagramm auch mit Bild auf.",
-        "Zeigt die neuesten Messwerte und folgt ihnen.",
-        "Blättert vor; im Diagramm auch mit Bild ab.",
-        "Zeigt die letzten Messwerte und folgt ihnen; im Diagramm auch mit Ende.",
-    };
-    describe(button, QString::fromUtf8(names[index]), QString::fromUtf8(descriptions[index]));
-}
-
-void describeZoomButtons(QWidget *smallerScale, QWidget *largerScale)
-{
-    describe(smallerScale, QStringLiteral("Vergrößern"),
-        QStringLiteral("Die nächstkleinere Y-Skala: die Kurve wird größer."));
-    describe(largerScale, QStringLiteral("Verkleinern"),
-        QStringLiteral("Die nächstgrößere Y-Skala: die Kurve wird kleiner."));
 }
 
 void describeChart(QWidget *chart, const QString &name)

@@ -56,37 +56,21 @@ GraphForm::GraphForm(GVarMod &vars, ChartPage &page, QWidget *parent)
     Combo1->setGeometry(56, 13, 73, 21);
     Combo1->setEditable(false);
     Combo1->setFont(uiFont(kSans, 8.25));
-    connect(Combo1, &QComboBox::activated, this, &GraphForm::Combo1_Click);
+    // The user's pick: the scale of both charts.
+    connect(Combo1, &QComboBox::textActivated, &m_page, &ChartPage::chooseYScale);
     Label8[8]->setBuddy(Combo1); // "Y:" names the box for a screen reader
 
-    struct Paging {
-        PictureButton *&button;
-        int left;
-        const char *normal;
-        const char *hot;
-        bool (ChartPage::*operation)();
-    };
-    const Paging paging[] = {
-        {imgbtnfirst, 152, "page_first", "page_first_hot", &ChartPage::goFirstPage},
-        {imgbtnleft, 224, "page_prev", "page_prev_hot", &ChartPage::goPreviousPage},
-        {imgbtncenter, 296, "page_live", "page_live_hot", &ChartPage::goLastPage},
-        {imgbtnright, 368, "page_next", "page_next_hot", &ChartPage::goNextPage},
-        {imgbtnend, 440, "page_last", "page_last_hot", &ChartPage::goLastPage},
-    };
-    int pagingIndex = 0;
-    for (const Paging &pg : paging) {
-        const QString normal = QString::fromLatin1(pg.normal);
-        const QString hot = QString::fromLatin1(pg.hot);
-        PictureButton *b = pagingButton(this, {pg.left, 13}, normal);
-        describePagingButton(b, pagingIndex++);
-        // Here the picture follows the mouse button, not the pointer.
-        connect(b, &PictureButton::pressed, b, [b, hot] { b->setPixmap(picture(hot, {60, 21})); });
-        connect(b, &PictureButton::released, b, [b, normal] {
-            b->setPixmap(picture(normal, {60, 21}));
-        });
-        connect(b, &PictureButton::clicked, &m_page, pg.operation);
-        pg.button = b;
-    }
+    const ChartButtons buttons = buildChartButtons(this, m_page,
+        {{QPoint(152, 13), QPoint(224, 13), QPoint(296, 13), QPoint(368, 13), QPoint(440, 13)},
+            {768, 240}, {768, 296}},
+        PagingHighlight::WhilePressed);
+    imgbtnfirst = buttons.paging[0];
+    imgbtnleft = buttons.paging[1];
+    imgbtncenter = buttons.paging[2];
+    imgbtnright = buttons.paging[3];
+    imgbtnend = buttons.paging[4];
+    Image2 = buttons.smallerScale;
+    Image3 = buttons.largerScale;
 
     Command1 = new QPushButton(QStringLiteral("Druck"), this);
     Command1->setGeometry(512, 13, 81, 21);
@@ -104,25 +88,6 @@ GraphForm::GraphForm(GVarMod &vars, ChartPage &page, QWidget *parent)
         [this](QPointF pos) { Picture1_MouseMove(pos.x(), pos.y()); });
     followPageKeys(Picture1, m_page);
     describeChart(Picture1, QStringLiteral("Grafen"));
-
-    // ImageList2: Image2 normal and pressed are entries 2 and 3, Image3's are 4 and 1.
-    const struct {
-        PictureButton *&button;
-        int top;
-        const char *normal;
-        const char *pressed;
-        void (GraphForm::*click)();
-    } zoom[] = {
-        {Image2, 240, "zoom_apart", "zoom_apart_pressed", &GraphForm::Image2_Click},
-        {Image3, 296, "zoom_together", "zoom_together_pressed", &GraphForm::Image3_Click},
-    };
-    for (const auto &z : zoom) {
-        PictureButton *b = zoomButton(
-            this, {768, z.top}, QString::fromLatin1(z.normal), QString::fromLatin1(z.pressed));
-        connect(b, &PictureButton::clicked, this, z.click);
-        z.button = b;
-    }
-    describeZoomButtons(Image2, Image3);
 
     // Tab in reading order: the Y box, the paging buttons, the chart, zoom, "Druck".
     QWidget *const order[] = {Combo1, imgbtnfirst, imgbtnleft, imgbtncenter, imgbtnright, imgbtnend,
@@ -236,31 +201,11 @@ void GraphForm::Combo1_Clicktwo()
     Picture1_Paint();
 }
 
-void GraphForm::Combo1_Click()
-{
-    m_page.chooseYScale(Combo1->currentText());
-}
-
-void GraphForm::Image2_Click()
-{
-    m_page.stepYScale(ChartPage::Zoom::Smaller);
-}
-
-void GraphForm::Image3_Click()
-{
-    m_page.stepYScale(ChartPage::Zoom::Larger);
-}
-
 void GraphForm::Picture1_MouseMove(double x, double y)
 {
     const QSize area = Picture1->layout().inner;
-    if (x < 0 || x > area.width() || y < 0 || y > area.height()) {
-        Line1->hide();
-        for (QLabel *box : {Label1, Label2, Label3}) {
-            box->clear();
-            box->hide();
-        }
-        Picture1->releasePointer();
+    if (!overChart({x, y}, area)) {
+        clearCursorReadout(Picture1, Line1, {Label1, Label2, Label3});
         return;
     }
     for (QWidget *w : {static_cast<QWidget *>(Line1), static_cast<QWidget *>(Label1),
@@ -282,15 +227,9 @@ void GraphForm::Picture1_MouseMove(double x, double y)
 
     // The boxes start at the pointer and stop at the right edge; the name and the stamp
     // keep their rows at the top and the bottom, the value follows the pointer down.
-    auto leftOf = [&](const QLabel *box) {
-        return px + box->width() > area.width() ? area.width() - box->width() : px;
-    };
-    Label1->move(leftOf(Label1), Label1->y());
-    Label3->move(leftOf(Label3), Label3->y());
-    int valueTop = qRound(y) + 3;
-    if (valueTop + Label2->height() > area.height())
-        valueTop = area.height() - Label2->height();
-    Label2->move(leftOf(Label2), valueTop);
+    for (QLabel *box : {Label1, Label3})
+        box->move(keptInside({px, 0}, box->size(), area).x(), box->y());
+    Label2->move(keptInside({px, qRound(y) + 3}, Label2->size(), area));
 }
 
 QString GraphForm::yLabelCaption(int k) const

@@ -33,9 +33,6 @@ public:
 
     void Picture1_Paint(); // clear and redraw
     void Combo1_Clicktwo(); // apply Combo1's number as the Y scale, relabel, redraw
-    void Combo1_Click(); // the user's pick: the scale of both charts
-    void Image2_Click(); // zoom: the next smaller scale
-    void Image3_Click(); // zoom: the next larger scale
     void Picture1_MouseMove(double x, double y); // cursor readout, in the chart's pixels
 
     void relabelX(int pageFirst); // the X labels of the page starting at pageFirst

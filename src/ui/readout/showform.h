@@ -39,10 +39,7 @@ public:
     void relabelX(int pageFirst); // the X labels of the page starting at pageFirst
     void Picture1_Paint(); // clear and redraw
     void Combo1_Clicktwo(); // apply Combo1's text as the Y scale, relabel, redraw
-    void Combo1_Click(); // the user's pick in Combo1: the scale of both charts
     void Image1_Click(); // asks for the graph window
-    void Image2_Click(); // zoom: the next smaller scale
-    void Image3_Click(); // zoom: the next larger scale
     void Picture1_MouseMove(double x, double y); // cursor readout, in the chart's pixels
 
     // The panel's controls in the order Tab reaches them: MIN, MAX, RESET, then the chart's

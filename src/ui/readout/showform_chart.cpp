@@ -27,25 +27,6 @@ constexpr int kZeroRow = 421;
 constexpr int kYLabelHeight = 13;
 constexpr int kValueBoxWidth = 99; // the value box's place; wider values widen it
 
-// A paging button of ImageList1: its normal picture and, while the pointer is over it,
-// the highlighted one.
-struct PagingPictures {
-    QString normal;
-    QString hot;
-};
-
-void hover(PictureButton *button, const PagingPictures &pictures, QPointF pos)
-{
-    // The capture brings the first movement outside the button here, so the highlight
-    // goes the moment the pointer leaves.
-    if (QWidget::mouseGrabber() != button)
-        button->grabMouse();
-    const bool over = pos.x() >= 0 && pos.x() <= 60 && pos.y() >= 0 && pos.y() <= 21;
-    button->setPixmap(picture(over ? pictures.hot : pictures.normal, {60, 21}));
-    if (!over)
-        button->releaseMouse();
-}
-
 } // namespace
 
 void ShowForm::buildChart()
@@ -66,7 +47,8 @@ void ShowForm::buildChart()
     Combo1->setGeometry(40, 264, 73, 21);
     Combo1->setEditable(false);
     Combo1->setFont(uiFont(kSans, 8.25));
-    connect(Combo1, &QComboBox::activated, this, &ShowForm::Combo1_Click);
+    // The user's pick: the scale of both charts.
+    connect(Combo1, &QComboBox::textActivated, &m_page, &ChartPage::chooseYScale);
     Label8[8]->setBuddy(Combo1); // "Y:" names the box for a screen reader
 
     for (int k = 0; k < 8; ++k)
@@ -84,45 +66,22 @@ void ShowForm::buildChart()
     Label7[2] = chartLabel(this, {449 - 49, 544, 49, kYLabelHeight}, labelFont, Qt::AlignRight);
     relabelX(1);
 
-    struct Paging {
-        PictureButton *&button;
-        int left;
-        PagingPictures pictures;
-        const char *tip;
-        bool (ChartPage::*operation)();
-    };
-    const Paging paging[] = {
-        {Picture2, 120, {"page_first", "page_first_hot"}, "first page", &ChartPage::goFirstPage},
-        {Picture3, 184, {"page_prev", "page_prev_hot"}, "previous page",
-            &ChartPage::goPreviousPage},
-        {Picture4, 248, {"page_live", "page_live_hot"}, "last page", &ChartPage::goLastPage},
-        {Picture5, 312, {"page_next", "page_next_hot"}, "next page", &ChartPage::goNextPage},
-        {Picture6, 376, {"page_last", "page_last_hot"}, "last page", &ChartPage::goLastPage},
-    };
-    int pagingIndex = 0;
-    for (const Paging &p : paging) {
-        PictureButton *b = pagingButton(this, {p.left, 264}, p.pictures.normal);
-        describePagingButton(b, pagingIndex++);
-        b->setToolTip(QString::fromLatin1(p.tip));
-        b->setMouseTracking(true);
-        connect(b, &PictureButton::moved, b,
-            [b, pictures = p.pictures](QPointF pos) { hover(b, pictures, pos); });
-        connect(b, &PictureButton::clicked, &m_page, p.operation);
-        p.button = b;
-    }
+    const ChartButtons buttons = buildChartButtons(this, m_page,
+        {{QPoint(120, 264), QPoint(184, 264), QPoint(248, 264), QPoint(312, 264), QPoint(376, 264)},
+            {452, 384}, {452, 432}},
+        PagingHighlight::UnderPointer);
+    Picture2 = buttons.paging[0];
+    Picture3 = buttons.paging[1];
+    Picture4 = buttons.paging[2];
+    Picture5 = buttons.paging[3];
+    Picture6 = buttons.paging[4];
+    Image2 = buttons.smallerScale;
+    Image3 = buttons.largerScale;
 
     Image1 = zoomButton(this, {452, 336}, QStringLiteral("magnifier"));
     connect(Image1, &PictureButton::clicked, this, &ShowForm::Image1_Click);
     describe(Image1, QStringLiteral("Grafen öffnen"),
         QStringLiteral("Zeigt die Seite im großen Grafenfenster."));
-    // ImageList2: Image2 normal and pressed are entries 2 and 3, Image3's are 4 and 1.
-    Image2 = zoomButton(
-        this, {452, 384}, QStringLiteral("zoom_apart"), QStringLiteral("zoom_apart_pressed"));
-    connect(Image2, &PictureButton::clicked, this, &ShowForm::Image2_Click);
-    Image3 = zoomButton(
-        this, {452, 432}, QStringLiteral("zoom_together"), QStringLiteral("zoom_together_pressed"));
-    connect(Image3, &PictureButton::clicked, this, &ShowForm::Image3_Click);
-    describeZoomButtons(Image2, Image3);
 
     Label9
         = chartLabel(this, {32, 560, 38, 17}, captionFont, Qt::AlignLeft, QStringLiteral("Funk:"));
@@ -170,31 +129,11 @@ void ShowForm::Combo1_Clicktwo()
     Picture1_Paint();
 }
 
-void ShowForm::Combo1_Click()
-{
-    m_page.chooseYScale(Combo1->currentText());
-}
-
-void ShowForm::Image2_Click()
-{
-    m_page.stepYScale(ChartPage::Zoom::Smaller);
-}
-
-void ShowForm::Image3_Click()
-{
-    m_page.stepYScale(ChartPage::Zoom::Larger);
-}
-
 void ShowForm::Picture1_MouseMove(double x, double y)
 {
     const QSize area = Picture1->layout().inner;
-    if (x < 0 || x > area.width() || y < 0 || y > area.height()) {
-        Line1->hide();
-        Label12->clear();
-        Label14->clear();
-        Label15->clear();
-        Label12->hide();
-        Picture1->releasePointer();
+    if (!overChart({x, y}, area)) {
+        clearCursorReadout(Picture1, Line1, {Label12}, {Label14, Label15});
         return;
     }
     Line1->show();
@@ -214,13 +153,7 @@ void ShowForm::Picture1_MouseMove(double x, double y)
     }
     // The box is as wide as its text; the edge rule keeps all of it inside the chart.
     fitCursorBox(Label12, kValueBoxWidth);
-    int left = qRound(x) + 3;
-    int top = qRound(y) + 3;
-    if (left + Label12->width() > area.width())
-        left = area.width() - Label12->width();
-    if (top + Label12->height() > area.height())
-        top = area.height() - Label12->height();
-    Label12->move(left, top);
+    Label12->move(keptInside({qRound(x) + 3, qRound(y) + 3}, Label12->size(), area));
 }
 
 void ShowForm::Image1_Click()

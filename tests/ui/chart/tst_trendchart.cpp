@@ -263,9 +263,12 @@ void TestTrendChart::scaleBoxRelabelsAndRedraws()
     p.fill(100, [](int nr) { return nr == 50 ? 100.0 : 0.0; });
     QCOMPARE(p.chart().pixelColor(200, 98), kRed);
 
-    const int index = control<QComboBox>(&p.form, "Combo1")->findText(QStringLiteral("10"));
-    control<QComboBox>(&p.form, "Combo1")->setCurrentIndex(index);
-    emit control<QComboBox>(&p.form, "Combo1")->activated(index);
+    // A pick from the list, as the box reports it.
+    QComboBox *box = control<QComboBox>(&p.form, "Combo1");
+    const int index = box->findText(QStringLiteral("10"));
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+    emit box->textActivated(box->itemText(index));
     QCOMPARE(p.vars.yScale, 10);
     QStringList labels;
     for (int k = 0; k < 8; ++k)
@@ -280,16 +283,16 @@ void TestTrendChart::zoomStopsAtTheEnds()
 {
     Panel p;
     QCOMPARE(control<QComboBox>(&p.form, "Combo1")->currentText(), QStringLiteral("400"));
-    p.form.Image2_Click();
+    control<PictureButton>(&p.form, "Image2")->click();
     QCOMPARE(control<QComboBox>(&p.form, "Combo1")->currentText(), QStringLiteral("200"));
     QCOMPARE(p.vars.yScale, 200);
     QCOMPARE(control<QLabel>(&p.form, "Label8(0)")->text(), QStringLiteral("200"));
     for (int i = 0; i < 10; ++i)
-        p.form.Image2_Click();
+        control<PictureButton>(&p.form, "Image2")->click();
     QCOMPARE(control<QComboBox>(&p.form, "Combo1")->currentText(), QStringLiteral("10"));
     QCOMPARE(p.vars.yScale, 10);
     for (int i = 0; i < 10; ++i)
-        p.form.Image3_Click();
+        control<PictureButton>(&p.form, "Image3")->click();
     QCOMPARE(control<QComboBox>(&p.form, "Combo1")->currentText(), QStringLiteral("4000"));
     QCOMPARE(p.vars.yScale, 4000);
     QCOMPARE(control<QLabel>(&p.form, "Label8(1)")->text(), QStringLiteral("3000"));

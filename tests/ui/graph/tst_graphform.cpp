@@ -82,11 +82,13 @@ struct Windows {
             l << g->yLabelCaption(k);
         return l.join(u' ');
     }
+    // A pick from the list, as the box reports it.
     static void pick(QComboBox *box, const QString &text)
     {
         const int index = box->findText(text);
         box->setCurrentIndex(index);
         emit box->activated(index);
+        emit box->textActivated(text);
     }
     static void move(QWidget *target, QPointF pos)
     {
@@ -290,15 +292,15 @@ void TestGraphForm::scaleChosenInEitherWindowSetsBoth()
     QCOMPARE(control<QLabel>(&w.form, "Label8(7)")->text(), QStringLiteral("-4000"));
     QCOMPARE(g->yLabelCaption(1), QStringLiteral("3500"));
 
-    g->Image3_Click(); // already the largest
+    control<PictureButton>(g, "Image3")->click(); // already the largest
     QCOMPARE(control<QComboBox>(g, "Combo1")->currentText(), QStringLiteral("4000"));
-    g->Image2_Click();
+    control<PictureButton>(g, "Image2")->click();
     QCOMPARE(control<QComboBox>(g, "Combo1")->currentText(), QStringLiteral("2000"));
     QCOMPARE(control<QComboBox>(&w.form, "Combo1")->currentText(), QStringLiteral("2000"));
     QCOMPARE(w.vars.yScale, 2000);
     QCOMPARE(control<QLabel>(&w.form, "Label8(1)")->text(), QStringLiteral("1500"));
 
-    w.form.Image2_Click();
+    control<PictureButton>(&w.form, "Image2")->click();
     QCOMPARE(control<QComboBox>(g, "Combo1")->currentText(), QStringLiteral("1000"));
     QCOMPARE(g->yLabelCaption(16), QStringLiteral("-1000"));
     QCOMPARE(w.vars.yScale, 1000);
