@@ -27,9 +27,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "desk"))
 
 import deskrig  # noqa: E402
-from deskrig import Desk, strip_state, wait_for  # noqa: E402
+from deskrig import MAGNIFIER, Desk, strip_state, wait_for  # noqa: E402
 
-MAGNIFIER = (473, 397)  # the readout's magnifier, client coordinates
 TICKS = os.sysconf("SC_CLK_TCK")
 
 

@@ -17,12 +17,11 @@ and, with --keep, the captures and a difference picture kept).
 import argparse
 import os
 import sys
-import time
 
 from PIL import Image, ImageChops, ImageDraw
 
 import deskrig
-from deskrig import Desk, strip_state, wait_for
+from deskrig import MAGNIFIER, Desk, settled, strip_state, wait_for
 
 SCRIPT = ("repeat 3 {\nsweep func=2 range=1 from=-30 to=45 steps=60 pause=30\n"
           "sweep func=3 range=1 from=2 to=1 steps=20 pause=30\n"
@@ -34,7 +33,6 @@ FROZEN = {
     "FAKETIME": "@2026-12-12 10:00:00",
     "FAKETIME_DONT_FAKE_MONOTONIC": "1",
 }
-MAGNIFIER = (473, 397)
 # Client coordinates of the main window: the port box with its caret, the table's clock,
 # the table's stamp column.
 MASKS = [(0, 0, 150, 45), (720, 612, 960, 650), (770, 118, 900, 610)]
@@ -56,7 +54,6 @@ def captures(exe):
 
         wait_for(lambda: os.path.exists(record) and sent() >= 300, 120, step=0.5,
                  what="the simulator to send the 300 readings")
-        time.sleep(1.5)
         x, y, _, _ = desk.geometry(desk.main)
         masks = [(x + a, y + b, x + c, y + d) for a, b, c, d in MASKS]
 
@@ -68,11 +65,12 @@ def captures(exe):
             return image
 
         desk.move(desk.main, 900, 700)  # the pointer off every control
+        settled(lambda: masked().tobytes(), seconds=1.0)
         shots["graph closed"] = masked()
         desk.click(desk.main, *MAGNIFIER)
         desk.find_window("Grafen")
         desk.move(desk.main, 5, 5)
-        time.sleep(1.5)
+        settled(lambda: masked().tobytes(), seconds=1.0)
         shots["graph open"] = masked()
     return shots
 

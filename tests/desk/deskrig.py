@@ -21,6 +21,23 @@ KALVENDO = os.environ.get("KALVENDO_EXE", "kalvendo")
 METERSIM = os.environ.get("METERSIM_EXE", "kalvendo-metersim")
 SHOTS = os.environ.get("DESK_SHOTS")  # a folder to keep the captures in, for people to look at
 
+# Where the main window's controls stand, in its client coordinates, as the forms place them:
+# the connection strip on top, the readout below it at the left, the table at the right.
+PORT_BOX_TEXT = (50, 23)  # the port box's edit field
+PORT_BOX_ARROW = (120, 23)  # its arrow, which opens the list
+PORT_LIST_ENTRY = (50, 45)  # the first entry of the opened list
+CONNECT_BUTTON = (186, 23)
+MIN_BOX = (120, 289)  # the MIN box, which takes the focus
+MAGNIFIER = (473, 397)  # the readout's magnifier: the graph window
+CHART_INNER = (42, 338)  # the readout chart's drawing area, 405 x 245
+FIRST_PAGE = (130, 314)  # the chart's "Erste Seite" button
+LIVE_PAGE = (258, 314)  # its "Neueste Messwerte" button
+TOOLBAR_SAVE = (549, 84)  # the table's save button
+TABLE = (516, 120, 900, 600)  # the table's rows, without its scroll bar
+FIRST_ROW_TOP = 123  # the grid line above the table's first row
+ROW_HEIGHT = 17
+NR_COLUMN = (518, 556)  # the reading numbers' column
+
 
 def wait_for(condition, timeout=10.0, step=0.05, what="condition"):
     deadline = time.monotonic() + timeout
@@ -31,6 +48,32 @@ def wait_for(condition, timeout=10.0, step=0.05, what="condition"):
         if time.monotonic() > deadline:
             raise AssertionError(f"timed out after {timeout} s waiting for {what}")
         time.sleep(step)
+
+
+def holds(condition, seconds, step=0.05, what="condition"):
+    """That nothing happens is seen only over a while: the condition must hold at every look
+    for so many seconds."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if not condition():
+            raise AssertionError(f"no longer {what}")
+        time.sleep(step)
+
+
+def settled(capture, seconds=0.5, timeout=20.0):
+    """Waits until what capture() returns (bytes of a region of the screen) has stayed the same
+    for `seconds`: the repaints asked for are done. Returns the last capture."""
+    deadline = time.monotonic() + timeout
+    last, since = None, time.monotonic()
+    while True:
+        now = capture()
+        if now != last:
+            last, since = now, time.monotonic()
+        elif time.monotonic() - since >= seconds:
+            return now
+        if time.monotonic() > deadline:
+            raise AssertionError(f"the screen did not settle within {timeout} s")
+        time.sleep(0.05)
 
 
 class Desk:
@@ -174,8 +217,9 @@ class Desk:
                 int(values["Width"]), int(values["Height"]))
 
     def title_bar(self, window):
-        """What the window manager shows: _NET_WM_NAME as set on the window."""
-        out = self._run(["xprop", "-id", str(window), "_NET_WM_NAME"])
+        """What the window manager shows: _NET_WM_NAME as set on the window (empty for a
+        window that has gone meanwhile)."""
+        out = self._run(["xprop", "-id", str(window), "_NET_WM_NAME"], check=False)
         _, _, value = out.partition(" = ")
         value = value.strip()
         return value[1:-1] if value.startswith('"') else value
@@ -214,6 +258,32 @@ class Desk:
 
     def program_alive(self):
         return self.program is not None and self.program.poll() is None
+
+    # --- what the main window shows ------------------------------------------------
+    def online(self):
+        return strip_state(self.client_capture(self.main)) == "ONLINE"
+
+    def rows_shown(self, image=None):
+        """How many of the table's rows from the top show a reading number."""
+        image = image or self.client_capture(self.main)
+        rows = 0
+        while FIRST_ROW_TOP + (rows + 1) * ROW_HEIGHT <= TABLE[3]:
+            top = FIRST_ROW_TOP + rows * ROW_HEIGHT
+            box = (NR_COLUMN[0], top + 2, NR_COLUMN[1], top + ROW_HEIGHT - 1)
+            if count_pixels(image, box, lambda p: dark(p, 100)) < 4:
+                break
+            rows += 1
+        return rows
+
+    def wait_for_readings(self, rows=1, timeout=20.0):
+        """Waits until the table shows readings in its first `rows` rows."""
+        wait_for(lambda: self.rows_shown() >= rows, timeout, what=f"{rows} readings in the table")
+
+    def list_open(self):
+        """Whether the port box's list is open: its entries' light ground over the readout's
+        grey display."""
+        image = self.client_capture(self.main)
+        return count_pixels(image, (45, 110, 85, 160), lambda p: min(p) >= 200) > 1200
 
 
 # --- what the screen shows -----------------------------------------------------------

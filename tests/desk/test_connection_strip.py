@@ -2,27 +2,19 @@
 """The connection strip at a real desk: what clicks, keys and the wheel do to a live port,
 where the keyboard focus starts, and what the strip says while the program ends."""
 
-import time
 import unittest
 
 import a11y
-from deskrig import Desk, count_pixels, is_colour, strip_state, wait_for
+from deskrig import (MIN_BOX, PORT_BOX_ARROW, PORT_BOX_TEXT, PORT_LIST_ENTRY, Desk, count_pixels,
+                     holds, is_colour, strip_state, wait_for)
 
 STEADY_READINGS = "repeat 400 {\nreading func=2 range=1 value=12.345 pause=150\n}\n"
-
-PORT_BOX_TEXT = (50, 23)  # the edit field of the port box, client coordinates
-PORT_BOX_ARROW = (120, 23)
-ELSEWHERE = (120, 289)  # the MIN box, which takes the focus
-
-
-def online(desk):
-    return strip_state(desk.client_capture(desk.main)) == "ONLINE"
 
 
 class PortBoxLeavesALivePortOpen(unittest.TestCase):
     def test_only_a_pick_from_the_list_closes_the_port(self):
         with Desk(script=STEADY_READINGS) as desk:
-            wait_for(lambda: online(desk), what="ONLINE")
+            wait_for(desk.online, what="ONLINE")
 
             def type_an_entry_into_the_box():
                 # A text that matches an entry of the list, as the start-up sets "COM1"
@@ -33,7 +25,7 @@ class PortBoxLeavesALivePortOpen(unittest.TestCase):
 
             gestures = {
                 "a click into the box, then one elsewhere": lambda: (
-                    type_an_entry_into_the_box(), desk.click(desk.main, *ELSEWHERE)),
+                    type_an_entry_into_the_box(), desk.click(desk.main, *MIN_BOX)),
                 "a click into the box, then Tab": lambda: (
                     type_an_entry_into_the_box(), desk.keys("Tab")),
                 "Enter in the box": lambda: (type_an_entry_into_the_box(), desk.keys("Return")),
@@ -44,14 +36,13 @@ class PortBoxLeavesALivePortOpen(unittest.TestCase):
             for name, gesture in gestures.items():
                 with self.subTest(name):
                     gesture()
-                    time.sleep(0.6)
-                    state = strip_state(desk.client_capture(desk.main, "strip-" + name[:12]))
-                    self.assertEqual(state, "ONLINE")
+                    holds(desk.online, 0.6, what="ONLINE after " + name)
+                    desk.client_capture(desk.main, "strip-" + name[:12])
 
             # A pick from the opened list is the one gesture that closes.
             desk.click(desk.main, *PORT_BOX_ARROW)
-            time.sleep(0.5)
-            desk.click(desk.main, PORT_BOX_TEXT[0], PORT_BOX_TEXT[1] + 22)
+            wait_for(desk.list_open, 5, what="the port list to open")
+            desk.click(desk.main, *PORT_LIST_ENTRY)
             wait_for(lambda: strip_state(desk.client_capture(desk.main)) == "OFFLINE", 5,
                      what="OFFLINE after a pick from the list")
             self.assertTrue(desk.program_alive())
@@ -71,15 +62,15 @@ class FocusAtStart(unittest.TestCase):
 class StripAtExit(unittest.TestCase):
     def test_offline_while_the_question_is_up_and_escape_does_not_answer(self):
         with Desk(script=STEADY_READINGS) as desk:
-            wait_for(lambda: online(desk), what="ONLINE")
-            time.sleep(1.0)  # a few readings in the log, so that the question comes
+            wait_for(desk.online, what="ONLINE")
+            desk.wait_for_readings(3)  # readings in the log, so that the question comes
             desk.activate(desk.main)
             desk.keys("alt+F4")
             question = wait_for(lambda: len(desk.windows("Kalvendo")) > 1, 10,
                                 what="the save question")
-            time.sleep(0.5)
+            wait_for(lambda: strip_state(desk.client_capture(desk.main)) == "OFFLINE", 5,
+                     what="OFFLINE while the question is up")
             screen = desk.client_capture(desk.main, "exit-question")
-            self.assertEqual(strip_state(screen), "OFFLINE")
             # The readout's large OFFLINE, dark red over the readout area.
             dark_red = count_pixels(screen, (88, 112, 457, 225),
                                     lambda p: is_colour(p, (192, 0, 0), 40))
@@ -87,9 +78,8 @@ class StripAtExit(unittest.TestCase):
 
             # Escape is no answer: the box stays and the program with it.
             desk.keys("Escape")
-            time.sleep(0.8)
-            self.assertTrue(desk.program_alive())
-            self.assertGreater(len(desk.windows("Kalvendo")), 1)
+            holds(lambda: desk.program_alive() and len(desk.windows("Kalvendo")) > 1, 0.8,
+                  what="the question up after Escape")
 
             desk.keys("n")  # "Nein"
             wait_for(lambda: not desk.program_alive(), 10, what="the program to end")

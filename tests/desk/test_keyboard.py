@@ -8,7 +8,7 @@ import time
 import unittest
 
 import a11y
-from deskrig import Desk, strip_state, wait_for
+from deskrig import Desk, holds, strip_state, wait_for
 
 # 250 readings as fast as the framing allows, then silence: three pages, the last live.
 THREE_PAGES = "repeat 250 {\nreading func=2 range=1 value=12.345 pause=20\n}\n"
@@ -35,12 +35,26 @@ def focused_name(app):
     return a11y.spoken_name(node) if node is not None else None
 
 
+def next_focus(desk, app, key):
+    """Presses the key and returns the control the focus went to; the one it was on when
+    it stays there."""
+    before = focused_name(app)
+    desk.keys(key)
+
+    def moved():
+        now = focused_name(app)
+        return now if now is not None and now != before else None
+
+    try:
+        return wait_for(moved, 2, what="the focus to move")
+    except AssertionError:
+        return focused_name(app)
+
+
 def tab_walk(desk, app, steps, key="Tab"):
     names = [focused_name(app)]
     for _ in range(steps):
-        desk.keys(key)
-        time.sleep(0.25)
-        names.append(focused_name(app))
+        names.append(next_focus(desk, app, key))
     return names
 
 
@@ -48,8 +62,7 @@ def focus_on(desk, app, name):
     for _ in range(len(MAIN_WINDOW_ORDER) + 2):
         if focused_name(app) == name:
             return
-        desk.keys("Tab")
-        time.sleep(0.2)
+        next_focus(desk, app, "Tab")
     raise AssertionError(f"Tab never reached {name!r}")
 
 
@@ -109,24 +122,23 @@ class TableCursor(unittest.TestCase):
             wait_for(lambda: table_rows(app) > 20, 20, what="readings")
             desk.activate(desk.main)
             focus_on(desk, app, "Messwerte")
-            desk.keys("Down", "Down", "Down")
-            time.sleep(0.3)
             table = a11y.find(app, "table", "Messwerte").queryTable()
 
-            def cursor_reading():
-                # The cursor is the focused cell, in column 0: the reading's number.
+            def cursor():
+                # The cursor is the focused cell, in column 0: its row and the reading's number.
                 for row in range(min(table.nRows, 300)):
                     cell = table.getAccessibleAt(row, 0)
                     if a11y.has_state(cell, pyatspi.STATE_FOCUSED):
-                        return cell.name
-                return None
+                        return row, cell.name
+                return None, None
 
-            before = cursor_reading()
-            self.assertIsNotNone(before)
+            start = wait_for(lambda: cursor()[1], 5, what="the cursor in the table")
+            desk.keys("Down", "Down", "Down")  # three readings older
+            before = str(int(start) - 3)
+            wait_for(lambda: cursor()[1] == before, 5, what="the cursor three readings down")
             rows_before = table_rows(app)
-            time.sleep(2)
-            self.assertGreater(table_rows(app), rows_before + 10)
-            self.assertEqual(cursor_reading(), before)
+            wait_for(lambda: table_rows(app) > rows_before + 10, 10, what="ten readings more")
+            self.assertEqual(cursor()[1], before)
             self.assertEqual(focused_name(app), "Messwerte")
 
 
@@ -173,7 +185,9 @@ class KeysDoWhatClicksDo(unittest.TestCase):
             def press(name, key):
                 focus_on(desk, app, name)
                 desk.keys(key)
-                time.sleep(0.4)
+
+            def first_page_label(first):
+                wait_for(lambda: x_labels(app)[0] == first, 5, what=f"the page from {first}")
 
             presses = [("Erste Seite", "space", "1"), ("Nächste Seite", "Return", "101"),
                        ("Letzte Seite", "space", "201"), ("Vorige Seite", "Return", "101"),
@@ -181,28 +195,27 @@ class KeysDoWhatClicksDo(unittest.TestCase):
             for name, key, first in presses:
                 with self.subTest(button=name, key=key):
                     press(name, key)
-                    self.assertEqual(x_labels(app)[0], first)
+                    first_page_label(first)
 
             focus_on(desk, app, "Verlauf")
             for key, first in [("Home", "1"), ("Next", "101"), ("Next", "201"), ("Prior", "101"),
                                ("End", "201")]:
                 with self.subTest(chart_key=key):
                     desk.keys(key)
-                    time.sleep(0.4)
-                    self.assertEqual(x_labels(app)[0], first)
+                    first_page_label(first)
 
             y_box = a11y.find(app, "combo box", "Y:")
             self.assertEqual(y_box.name, "400")
             press("Vergrößern", "space")
-            zoomed = y_box.name
-            self.assertNotEqual(zoomed, "400")
+            wait_for(lambda: y_box.name != "400", 5, what="a smaller scale")
             press("Verkleinern", "Return")
-            self.assertEqual(y_box.name, "400")
+            wait_for(lambda: y_box.name == "400", 5, what="the scale 400 again")
 
             min_box = a11y.find(app, "text", "MIN:")
             self.assertIn("12", min_box.queryText().getText(0, -1))
             press("RESET", "Return")
-            self.assertNotIn("12", min_box.queryText().getText(0, -1))
+            wait_for(lambda: "12" not in min_box.queryText().getText(0, -1), 5,
+                     what="MIN reset")
 
             for name, key in [("Bericht speichern", "Return"), ("Export", "space")]:
                 with self.subTest(dialog=name):
@@ -228,7 +241,7 @@ class KeysDoWhatClicksDo(unittest.TestCase):
 
             # The saves and the print above need readings in the log; "Neu" empties it.
             press("Neu", "space")
-            self.assertLess(table_rows(app), 3)
+            wait_for(lambda: table_rows(app) < 3, 5, what="an empty table")
 
             press("Grafen öffnen", "Return")
             graph = desk.find_window("Grafen")
@@ -257,16 +270,14 @@ class KeysDoWhatClicksDo(unittest.TestCase):
             desk.keys("Return")
             wait_for(lambda: state() == "ONLINE", 10, what="ONLINE after Enter in the port box")
             desk.keys("Return")  # the port is open: Enter does nothing
-            time.sleep(0.8)
-            self.assertEqual(state(), "ONLINE")
-            self.assertEqual(message_boxes(desk), 0)
+            holds(lambda: state() == "ONLINE" and message_boxes(desk) == 0, 0.8,
+                  what="ONLINE without a message")
 
             desk.keys("Down")  # a pick by arrow key closes the live port
             wait_for(lambda: state() == "OFFLINE", 10, what="OFFLINE after an arrow-key pick")
 
             type_port_into_box()
-            desk.keys("Tab")
-            self.assertEqual(focused_name(app), "Verbinden")
+            self.assertEqual(next_focus(desk, app, "Tab"), "Verbinden")
             desk.keys("space")
             wait_for(lambda: state() == "ONLINE", 10, what="ONLINE after Space on Verbinden")
 

@@ -2,19 +2,16 @@
 """The readout as the screen shows it after real repaints: the DC/AC annunciator, the
 scale dots and the MAX caption, measured on a capture of the X screen."""
 
-import time
 import unittest
 
-from deskrig import Desk, count_pixels, dark, strip_state, wait_for
+from deskrig import (CONNECT_BUTTON, PORT_BOX_ARROW, PORT_BOX_TEXT, PORT_LIST_ENTRY, Desk,
+                     count_pixels, dark, holds, strip_state, wait_for)
 
 # The readout panel starts 40 pixels down the client area.
 READOUT_TOP = 40
 LABEL16 = (16, READOUT_TOP + 80)  # DC/AC annunciator, 16 pixels high
 DOT_LEFTS = (111, 191, 271, 351)
 DOT_TOP = READOUT_TOP + 192  # the dots' 4 x 17 boxes
-CONNECT_BUTTON = (186, 23)
-PORT_BOX_TEXT = (50, 23)
-PORT_BOX_ARROW = (120, 23)
 
 
 def black(pixel):
@@ -41,16 +38,12 @@ def annunciator_box(screen):
     return box_columns, ink_columns
 
 
-def online(desk):
-    return strip_state(desk.client_capture(desk.main)) == "ONLINE"
-
-
 class ReadoutOnScreen(unittest.TestCase):
     def test_dc_ac_caption_whole_dots_filled_max_caption_clear_of_its_box(self):
         script = "repeat 400 {\nreading func=3 range=1 value=12.345 pause=150\n}\n"
         with Desk(script=script) as desk:
-            wait_for(lambda: online(desk), what="ONLINE")
-            time.sleep(1.5)  # several readings, each repainting what it changed
+            wait_for(desk.online, what="ONLINE")
+            desk.wait_for_readings(8)  # several readings, each repainting what it changed
             screen = desk.client_capture(desk.main, "readout-dc-ac")
 
             with self.subTest("DC+AC in a box as wide as its text"):
@@ -85,24 +78,27 @@ class EmptyAnnunciator(unittest.TestCase):
         # dBm has no DC/AC caption; then the meter sends nothing for a while.
         script = "repeat 5 {\nreading func=1 range=0 value=1.0 pause=150\n}\npause 120000\n"
         with Desk(script=script) as desk:
-            wait_for(lambda: online(desk), what="ONLINE")
-            time.sleep(1.5)
+            wait_for(desk.online, what="ONLINE")
+            desk.wait_for_readings(5)
             # Close by a pick from the list, then connect again by the button.
             desk.click(desk.main, *PORT_BOX_ARROW)
-            time.sleep(0.4)
-            desk.click(desk.main, PORT_BOX_TEXT[0], PORT_BOX_TEXT[1] + 22)
+            wait_for(desk.list_open, 5, what="the port list to open")
+            desk.click(desk.main, *PORT_LIST_ENTRY)
             wait_for(lambda: strip_state(desk.client_capture(desk.main)) == "OFFLINE", 5,
                      what="OFFLINE")
             desk.click(desk.main, *PORT_BOX_TEXT)
             desk.keys("ctrl+a")
             desk.type_text(desk.port)
             desk.click(desk.main, *CONNECT_BUTTON)
-            wait_for(lambda: online(desk), what="ONLINE again")
-            time.sleep(0.5)
-            screen = desk.client_capture(desk.main, "readout-after-reconnect")
-            x0, y0 = LABEL16
-            blacks = count_pixels(screen, (x0, y0, x0 + 30, y0 + 16), black)
-            self.assertLess(blacks, 5, "an empty black box where DC/AC stands")
+            wait_for(desk.online, what="ONLINE again")
+
+            def no_black_box():
+                screen = desk.client_capture(desk.main)
+                x0, y0 = LABEL16
+                return count_pixels(screen, (x0, y0, x0 + 30, y0 + 16), black) < 5
+
+            holds(no_black_box, 0.5, what="without an empty black box where DC/AC stands")
+            desk.client_capture(desk.main, "readout-after-reconnect")
 
 
 if __name__ == "__main__":

@@ -3,25 +3,21 @@
 arrive, function names shown whole, a graph window that the main window may cover, and
 cursor readouts that show their whole value."""
 
-import time
 import unittest
 
 from PIL import ImageChops
 
-from deskrig import Desk, dark, strip_state, wait_for
+import a11y
+from deskrig import (CHART_INNER, FIRST_PAGE, FIRST_ROW_TOP, LIVE_PAGE, MAGNIFIER, TABLE, Desk,
+                     dark, settled, wait_for)
 
-TABLE = (516, 120, 900, 600)  # the table's rows, without its scroll bar, client coordinates
 FUNK_COLUMN_LEFT = 563  # where the Funk column starts on screen
-FIRST_ROW_TOP = 123  # the grid line above the first row
-MAGNIFIER = (473, 397)
-CHART_INNER = (42, 338)  # the readout chart's drawing area, client coordinates
-FIRST_PAGE = (130, 314)  # the chart's "Erste Seite" button, client coordinates
-LIVE_PAGE = (258, 314)  # its "Neueste Messwerte" button
 GRAPH_GREY = (192, 192, 192)
+CHART = (CHART_INNER[0], CHART_INNER[1], CHART_INNER[0] + 405, CHART_INNER[1] + 245)
 
 
-def online(desk):
-    return strip_state(desk.client_capture(desk.main)) == "ONLINE"
+def table_rows(app):
+    return a11y.find(app, "table", "Messwerte").queryTable().nRows
 
 
 class TableOnScreen(unittest.TestCase):
@@ -29,9 +25,11 @@ class TableOnScreen(unittest.TestCase):
         script = ("repeat 50 {\nreading func=3 range=1 value=1.234 pause=80\n"
                   "reading func=2 range=1 value=2.5 pause=80\n}\n"
                   "repeat 400 {\nreading func=3 range=1 value=3.0 pause=100\n}\n")
-        with Desk(script=script) as desk:
-            wait_for(lambda: online(desk), what="ONLINE")
-            time.sleep(3)  # some 35 rows, more than the view shows
+        with Desk(script=script, accessibility=True) as desk:
+            a11y.connect(desk)
+            app = a11y.application()
+            wait_for(desk.online, what="ONLINE")
+            wait_for(lambda: table_rows(app) > 35, 20, what="more rows than the view shows")
 
             screen = desk.client_capture(desk.main, "table-top")
             with self.subTest("DC+AC Spannung whole in the Funk column"):
@@ -53,33 +51,32 @@ class TableOnScreen(unittest.TestCase):
                 desk.move(desk.main, 700, 400)
                 for _ in range(6):
                     desk.click(desk.main, 700, 400, 5)  # wheel down
-                time.sleep(0.5)
-                before = desk.client_capture(desk.main, "table-scrolled").crop(TABLE)
-                time.sleep(1.5)  # a dozen readings more
-                after = desk.client_capture(desk.main).crop(TABLE)
-                self.assertEqual(list(before.getdata()), list(after.getdata()))
+                before = settled(lambda: desk.client_capture(desk.main).crop(TABLE).tobytes())
+                desk.client_capture(desk.main, "table-scrolled")
+                rows = table_rows(app)
+                wait_for(lambda: table_rows(app) >= rows + 12, 10, what="a dozen readings more")
+                after = desk.client_capture(desk.main).crop(TABLE).tobytes()
+                self.assertEqual(before, after)
 
 
 class GraphWindowOnScreen(unittest.TestCase):
     def test_the_main_window_may_cover_it_and_the_magnifier_brings_it_back(self):
         script = "repeat 400 {\nreading func=10 range=4 value=4.5678 pause=150\n}\n"
         with Desk(script=script) as desk:
-            wait_for(lambda: online(desk), what="ONLINE")
-            time.sleep(1.5)
+            wait_for(desk.online, what="ONLINE")
+            desk.wait_for_readings(3)
             desk.click(desk.main, *MAGNIFIER)
             graph = desk.find_window("Grafen")
-            time.sleep(0.5)
-            gx, gy, _, _ = desk.geometry(graph)
-            mx, my, _, _ = desk.geometry(desk.main)
 
+            def graph_shown_at_its_corner():
+                gx, gy, _, _ = desk.geometry(graph)
+                return desk.capture().getpixel((gx + 3, gy + 3)) == GRAPH_GREY
+
+            wait_for(graph_shown_at_its_corner, 5, what="the graph window drawn")
             state = desk._run(["xprop", "-id", str(graph), "_NET_WM_STATE", "WM_TRANSIENT_FOR"])
             self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", state)  # no task-bar entry
             self.assertIn("WM_TRANSIENT_FOR:  not found", state)  # tied to no window
 
-            def graph_shown_at_its_corner():
-                return desk.capture().getpixel((gx + 3, gy + 3)) == GRAPH_GREY
-
-            self.assertTrue(graph_shown_at_its_corner())
             desk.click(desk.main, 10, 60)  # a part of the main window beside the graph
             wait_for(lambda: not graph_shown_at_its_corner(), 5, what="the main window on top")
             desk.capture("graph-behind-main")
@@ -90,17 +87,25 @@ class GraphWindowOnScreen(unittest.TestCase):
     def test_cursor_value_box_shows_its_whole_value(self):
         script = "repeat 400 {\nreading func=10 range=4 value=4.5678 pause=150\n}\n"
         with Desk(script=script) as desk:
-            wait_for(lambda: online(desk), what="ONLINE")
-            time.sleep(2)
+            wait_for(desk.online, what="ONLINE")
+            desk.wait_for_readings(5)
             x, y = CHART_INNER[0] + 12, CHART_INNER[1] + 60  # over point 3
             desk.move(desk.main, x, y)
             desk.move(desk.main, x + 1, y)
-            time.sleep(0.5)
-            screen = desk.client_capture(desk.main, "cursor-value")
             left, top = x + 1 + 3, y + 3
-            # The box's right edge: the first column with its 1-pixel frame all the way down.
-            right = next(c for c in range(left + 20, left + 200)
-                         if all(dark(screen.getpixel((c, r)), 80) for r in range(top + 2, top + 24)))
+
+            def box_right_edge(screen):
+                """The first column with the box's 1-pixel frame all the way down."""
+                return next((c for c in range(left + 20, left + 200)
+                             if all(dark(screen.getpixel((c, r)), 80)
+                                    for r in range(top + 2, top + 24))), None)
+
+            right = wait_for(lambda: box_right_edge(desk.client_capture(desk.main)), 5,
+                             what="the cursor's value box")
+            box = (left, top, right + 1, top + 26)
+            settled(lambda: desk.client_capture(desk.main).crop(box).tobytes())
+            screen = desk.client_capture(desk.main, "cursor-value")
+            right = box_right_edge(screen)
             ink = [c for c in range(left + 2, right)
                    for r in range(top + 3, top + 23) if dark(screen.getpixel((c, r)), 80)]
             self.assertTrue(ink, "no value in the box")
@@ -118,30 +123,28 @@ class RepaintsOnScreen(unittest.TestCase):
                   "sweep func=3 range=1 from=40 to=-45 steps=70 pause=30\n"
                   "pause 120000\n")  # 130 readings: a second chart page, then quiet
         with Desk(script=script) as desk:
-            wait_for(lambda: online(desk), what="ONLINE")
-            chart = (CHART_INNER[0], CHART_INNER[1], CHART_INNER[0] + 405, CHART_INNER[1] + 245)
-            last = [None]
+            wait_for(desk.online, what="ONLINE")
 
-            def settled():  # the table and the chart unchanged for a second
+            def table_and_chart():
                 image = desk.client_capture(desk.main)
-                now = image.crop(TABLE).tobytes() + image.crop(chart).tobytes()
-                same, last[0] = now == last[0], now
-                return same
-            wait_for(settled, 30, step=1.0, what="the last reading")
+                return image.crop(TABLE).tobytes() + image.crop(CHART).tobytes()
+
+            # The last reading: the table and the chart unchanged for a second.
+            settled(table_and_chart, seconds=1.0, timeout=30)
             shown = desk.client_capture(desk.main, "repaints-as-read")
 
             desk.move(desk.main, 700, 400)
             for button in [5] * 12 + [4] * 12:  # 36 rows down, more than the view, and back
                 desk.click(desk.main, 700, 400, button)
-                time.sleep(0.05)
+            live_chart = shown.crop(CHART).tobytes()
             desk.click(desk.main, *FIRST_PAGE)
-            time.sleep(0.3)
+            wait_for(lambda: desk.client_capture(desk.main).crop(CHART).tobytes() != live_chart,
+                     5, what="the first page")
             desk.click(desk.main, *LIVE_PAGE)
             desk.move(desk.main, 10, 60)  # no hover left on a row, a button or the chart
-            last[0] = None
-            wait_for(settled, 30, step=1.0, what="the fresh paint")
+            settled(table_and_chart, seconds=1.0, timeout=30)
             fresh = desk.client_capture(desk.main, "repaints-fresh")
-            for what, box in (("table", TABLE), ("chart", chart)):
+            for what, box in (("table", TABLE), ("chart", CHART)):
                 with self.subTest(what):
                     differ = ImageChops.difference(shown.crop(box), fresh.crop(box)).getbbox()
                     self.assertIsNone(differ, f"pixels differ within {differ}")
