@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/logger/intervalstats.h"
-#include "core/logger/logoptions.h"
 #include "logwriter.h"
 
 #include "core/link/devicefinder.h"
+#include "core/logger/intervalstats.h"
+#include "core/logger/logoptions.h"
 #include "core/time/localeforms.h"
 #include "platform/serial/serialreader.h"
 #include "platform/serial/sysfsdevicefinder.h"

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kalvendo-log: the headless logger. One line per reading, as it arrives, to standard
 // output or to the end of a file; no display, nothing kept in memory.
-#include "core/logger/logoptions.h"
 #include "logsession.h"
+
+#include "core/logger/logoptions.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "readingpipeline.h"
 
+#include "readoutstate.h"
+
 #include "core/dialogs/modalgate.h"
 #include "core/link/framelog.h"
 #include "core/link/meterframe.h"
 #include "core/link/serialcomm.h"
 #include "core/log/gvarmod.h"
 #include "core/log/numbertext.h"
+#include "core/log/recordtexts.h"
 #include "core/time/clock.h"
 #include "core/time/localeforms.h"
-#include "readoutstate.h"
-
-#include "core/log/recordtexts.h"
 
 #include <algorithm>
 #include <cmath>

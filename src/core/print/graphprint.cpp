@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphprint.h"
 
+#include "printer.h"
+
 #include "core/dialogs/messagebox.h"
 #include "core/log/gvarmod.h"
 #include "core/log/numbertext.h"
-#include "printer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tableprint.h"
 
+#include "printer.h"
+
 #include "core/dialogs/messagebox.h"
 #include "core/log/gvarmod.h"
 #include "core/time/clock.h"
 #include "core/time/localeforms.h"
-#include "printer.h"
 
 #include <array>
 

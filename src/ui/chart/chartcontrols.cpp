@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "chartcontrols.h"
 
-#include "core/page/chartpage.h"
 #include "trendchart.h"
 
+#include "core/page/chartpage.h"
 #include "platform/gui/accessibility.h"
 #include "platform/gui/picturebutton.h"
 #include "platform/gui/pictures.h"

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "showform.h"
 
+#include "valuelabel.h"
+
 #include "core/log/gvarmod.h"
 #include "core/page/chartgeometry.h"
 #include "core/pipeline/readoutstate.h"
@@ -10,7 +12,6 @@
 #include "platform/gui/pictures.h"
 #include "platform/gui/uifonts.h"
 #include "ui/chart/trendchart.h"
-#include "valuelabel.h"
 
 #include <QComboBox>
 #include <QLabel>

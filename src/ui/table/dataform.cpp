@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dataform.h"
 
-#include "core/files/saveflow.h"
-#include "core/print/tableprint.h"
 #include "readinggrid.h"
 #include "readingtablemodel.h"
 
+#include "core/files/saveflow.h"
 #include "core/link/meterframe.h"
 #include "core/log/gvarmod.h"
 #include "core/page/chartpage.h"
+#include "core/print/tableprint.h"
 #include "core/time/clock.h"
 #include "core/time/localeforms.h"
 #include "platform/gui/accessibility.h"

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/pipeline/pipelineviews.h"
 #include "readinggrid.h"
+
+#include "core/pipeline/pipelineviews.h"
 
 #include <QWidget>
 
