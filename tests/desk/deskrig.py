@@ -252,9 +252,15 @@ class Desk:
     def type_text(self, text):
         self._run(["xdotool", "type", "--delay", "30", text])
 
+    def active_window(self):
+        out = self._run(["xdotool", "getactivewindow"], check=False).strip()
+        return int(out) if out.isdigit() else None
+
     def activate(self, window):
+        """Gives the window the focus, as a click on its title bar would, and waits until the
+        window manager has."""
         self._run(["xdotool", "windowactivate", "--sync", str(window)], check=False)
-        time.sleep(0.2)
+        wait_for(lambda: self.active_window() == window, 5, what=f"window {window} active")
 
     def program_alive(self):
         return self.program is not None and self.program.poll() is None
