@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format python3
-  qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev libqt6svg6-dev
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev
   qt6-translations-l10n qt6-qpa-plugins
   libbenchmark-dev
   locales fonts-liberation

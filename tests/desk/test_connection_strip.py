@@ -2,6 +2,10 @@
 """The connection strip at a real desk: what clicks, keys and the wheel do to a live port,
 where the keyboard focus starts, and what the strip says while the program ends."""
 
+import fcntl
+import os
+import signal
+import struct
 import unittest
 
 import a11y
@@ -85,6 +89,31 @@ class StripAtExit(unittest.TestCase):
             wait_for(lambda: not desk.program_alive(), 10, what="the program to end")
             self.assertEqual(desk.program.returncode, 0)
             self.assertTrue(question)
+
+
+TIOCGEXCL = 0x80045440  # _IOR('T', 0x40, int): whether a terminal is held exclusively
+
+
+def held_exclusively(device):
+    fd = os.open(device, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+    try:
+        return struct.unpack("i", fcntl.ioctl(fd, TIOCGEXCL, b"\0" * 4))[0] != 0
+    finally:
+        os.close(fd)
+
+
+class EndOfSession(unittest.TestCase):
+    def test_a_logout_closes_the_port_without_asking(self):
+        for name, number in (("SIGTERM", signal.SIGTERM), ("SIGHUP", signal.SIGHUP)):
+            with self.subTest(name), Desk(script=STEADY_READINGS) as desk:
+                wait_for(desk.online, what="ONLINE")
+                desk.wait_for_readings(3)  # readings that the close would ask about
+                self.assertTrue(held_exclusively(desk.port))
+                desk.program.send_signal(number)
+                wait_for(lambda: not desk.program_alive(), 5, what="the program to end")
+                self.assertEqual(desk.program.returncode, 0)
+                # Closed as the window's close closes it: the next program finds it free.
+                self.assertFalse(held_exclusively(desk.port))
 
 
 if __name__ == "__main__":

@@ -59,6 +59,21 @@ class TableOnScreen(unittest.TestCase):
                 self.assertEqual(before, after)
 
 
+class StampColumn(unittest.TestCase):
+    def test_the_stamp_shows_whole_in_any_locale(self):
+        # Under LANG=C the date has the month's name: "13 Dec 2026\10:42:29".
+        script = "repeat 400 {\nreading func=2 range=1 value=12.345 pause=150\n}\n"
+        with Desk(script=script, extra_env={"LANG": "C", "LC_ALL": "C"}) as desk:
+            wait_for(desk.online, what="ONLINE")
+            desk.wait_for_readings(1)
+            screen = desk.client_capture(desk.main, "stamp-column-c")
+            rows = range(FIRST_ROW_TOP + 2, FIRST_ROW_TOP + 16)
+            # The table's right edge: the vertical scroll bar starts there.
+            ink = [x for x in range(TABLE[0], TABLE[2]) for y in rows
+                   if dark(screen.getpixel((x, y)), 100)]
+            self.assertLess(max(ink), TABLE[2] - 3, "the stamp runs into the table's edge")
+
+
 class GraphWindowOnScreen(unittest.TestCase):
     def test_the_main_window_may_cover_it_and_the_magnifier_brings_it_back(self):
         script = "repeat 400 {\nreading func=10 range=4 value=4.5678 pause=150\n}\n"

@@ -53,5 +53,6 @@ struct MainRig {
     {
         now += 250;
         comm.deliver(bytes, now);
+        comm.lineIdle(now + 30); // the pause after it, seen
     }
 };

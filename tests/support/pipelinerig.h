@@ -34,10 +34,11 @@ struct PipelineRig {
     PipelineRig(const PipelineRig &) = delete;
     PipelineRig &operator=(const PipelineRig &) = delete;
 
-    // One frame at line pace: a pause well above the quiet gap before it.
+    // One frame at line pace: a pause well above the quiet gap before it and after it.
     void send(const QByteArray &bytes)
     {
         now += 250;
         comm.deliver(bytes, now);
+        comm.lineIdle(now + 30); // the pause after it, seen
     }
 };

@@ -3,6 +3,7 @@
 
 #include "core/link/meterframe.h"
 #include "core/link/portname.h"
+#include "platform/serial/endingsignals.h"
 #include "platform/serial/openerror.h"
 #include "platform/serial/sysfsserialportmap.h"
 
@@ -11,7 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sys/signalfd.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -21,6 +22,10 @@ constexpr int kSyncAfterMs = 1000;
 // A USB bridge gets its node a moment after it is plugged in; looking twice a second finds
 // it soon enough and costs nothing while it is away.
 constexpr int kLookForDeviceMs = 500;
+// After a signal the output is given this long to take the interval's last line.
+constexpr int kLastLineWaitMs = 500;
+// How long a message waits for standard error to take it.
+constexpr int kTellWaitMs = 200;
 // An interval is written a little after it ends, so that a reading that arrived just before
 // its end, still on its way from the reader's thread, is in it.
 constexpr qint64 kIntervalGraceMs = 100;
@@ -29,7 +34,7 @@ constexpr qint64 kIntervalGraceMs = 100;
 
 LogSession::LogSession(const LogOptions &options, const Places &places, int signalFd)
     : m_options(options), m_places(places), m_forms(QLocale::system()),
-      m_devices(places.sysRoot, places.devRoot), m_signalFd(signalFd)
+      m_devices(places.sysRoot, places.devRoot), m_writer(signalFd), m_signalFd(signalFd)
 {
     m_syncTimer.setSingleShot(true);
     connect(&m_syncTimer, &QTimer::timeout, this, &LogSession::syncTimer_Timer);
@@ -49,7 +54,7 @@ LogSession::LogSession(const LogOptions &options, const Places &places, int sign
 
 LogSession::~LogSession() = default;
 
-bool LogSession::start(QString *error)
+std::optional<int> LogSession::start(QString *error)
 {
     // Without a port the meter's bridge is looked up as the windowed program does at start.
     const QString portName = m_options.port.isEmpty()
@@ -59,31 +64,46 @@ bool LogSession::start(QString *error)
         *error = QStringLiteral("Die USB-Brücke des Messgeräts (cp210x) ist nicht angeschlossen. "
                                 "Bitte stecken Sie das Kabel ein oder geben Sie das Gerät mit "
                                 "--port an.");
-        return false;
+        return 1;
     }
     const QString device = portDevicePath(portName);
     SerialReader::OpenResult opened;
     if (!openReader(device, &opened)) {
         *error
             = QStringLiteral("port error! ") + openErrorReason(opened.error, device, opened.reason);
-        return false;
+        return 1;
     }
     // A USB bridge that goes is waited for by what identifies it, wherever it comes back.
     m_identity = m_devices.identify(device);
 
+    QString repaired;
     if (m_options.output.isEmpty()) {
-        m_writer.useStandardOutput();
-    } else if (!m_writer.openFile(m_options.output, error)) {
-        m_reader.reset();
-        return false;
+        m_writer.useStandardOutput(&repaired);
+    } else {
+        const LogWriter::Result output = m_writer.openFile(m_options.output, error, &repaired);
+        if (output != LogWriter::Result::Written) {
+            m_reader.reset();
+            if (output == LogWriter::Result::Interrupted)
+                *error = QStringLiteral("Niemand hat %1 zum Lesen geöffnet; es wurde nichts "
+                                        "geschrieben.")
+                             .arg(m_writer.name());
+            return output == LogWriter::Result::Interrupted ? 0 : 1;
+        }
     }
+    if (!repaired.isEmpty())
+        notice(repaired);
     if (m_writer.wantsHeader()) {
         const QString header = headerLine(m_options.format, m_options.everyMs > 0);
-        if (!header.isEmpty()
-            && !m_writer.write(
-                encodeLine(header, m_options.format, m_options.encoding, m_options.crlf), error)) {
+        const LogWriter::Result written = header.isEmpty()
+            ? LogWriter::Result::Written
+            : m_writer.write(
+                encodeLine(header, m_options.format, m_options.encoding, m_options.crlf), error);
+        if (written != LogWriter::Result::Written) {
             m_reader.reset();
-            return false;
+            if (written == LogWriter::Result::Interrupted)
+                *error = QStringLiteral("%1 nimmt nichts an; es wurde nichts geschrieben.")
+                             .arg(m_writer.name());
+            return written == LogWriter::Result::Interrupted ? 0 : 1;
         }
         if (m_writer.syncs())
             m_syncTimer.start(kSyncAfterMs);
@@ -94,7 +114,7 @@ bool LogSession::start(QString *error)
         m_durationTimer.start(std::chrono::milliseconds(m_options.durationMs));
     if (m_options.everyMs > 0)
         armIntervalTimer();
-    return true;
+    return std::nullopt;
 }
 
 bool LogSession::openReader(const QString &device, SerialReader::OpenResult *result)
@@ -105,6 +125,7 @@ bool LogSession::openReader(const QString &device, SerialReader::OpenResult *res
     callbacks.frame = [this](const QByteArray &frame, qint64 arrivalMs) {
         const qint64 age = std::max<qint64>(0, SerialReader::nowMs() - arrivalMs);
         Arrival arrival{frame, QDateTime::currentDateTime().addMSecs(-age), arrivalMs};
+        m_arrived.fetch_add(1, std::memory_order_relaxed);
         QMetaObject::invokeMethod(
             this, [this, arrival] { frameArrived(arrival); }, Qt::QueuedConnection);
     };
@@ -123,6 +144,7 @@ bool LogSession::openReader(const QString &device, SerialReader::OpenResult *res
 
 void LogSession::frameArrived(const Arrival &arrival)
 {
+    ++m_taken;
     if (m_finished || arrival.frame.size() != qsizetype(MeterFrame().size()))
         return;
     MeterFrame frame;
@@ -183,9 +205,15 @@ bool LogSession::writeLine(const LoggedReading &reading, const IntervalSummary *
 {
     const QString line = readingLine(m_options.format, reading, m_forms, summary);
     QString error;
-    if (!m_writer.write(
-            encodeLine(line, m_options.format, m_options.encoding, m_options.crlf), &error)) {
+    switch (m_writer.write(
+        encodeLine(line, m_options.format, m_options.encoding, m_options.crlf), &error)) {
+    case LogWriter::Result::Written:
+        break;
+    case LogWriter::Result::Failed:
         finish(1, error);
+        return false;
+    case LogWriter::Result::Interrupted:
+        outputStopped(reading.nr);
         return false;
     }
     ++m_lines;
@@ -240,8 +268,7 @@ void LogSession::lookForDevice()
 
 void LogSession::signalArrived()
 {
-    signalfd_siginfo info{};
-    [[maybe_unused]] const ssize_t n = ::read(m_signalFd, &info, sizeof info);
+    takeEndingSignal(m_signalFd);
     finish(0);
 }
 
@@ -262,24 +289,57 @@ void LogSession::finish(int code, const QString &error)
         const IntervalSummary summary = m_interval.summary();
         m_interval.clear();
         const QString line = readingLine(m_options.format, last, m_forms, &summary);
-        if (!m_writer.write(
-                encodeLine(line, m_options.format, m_options.encoding, m_options.crlf), &reason))
+        switch (
+            m_writer.write(encodeLine(line, m_options.format, m_options.encoding, m_options.crlf),
+                &reason, kLastLineWaitMs)) {
+        case LogWriter::Result::Written:
+            break;
+        case LogWriter::Result::Failed:
             code = 1;
+            break;
+        case LogWriter::Result::Interrupted:
+            m_unwrittenFrom = m_unwrittenFrom ? m_unwrittenFrom : last.nr;
+            break;
+        }
     }
     QString closeError;
     if (!m_writer.close(&closeError) && code == 0) {
         code = 1;
         reason = closeError;
     }
+    if (m_unwrittenFrom > 0) {
+        const qint64 after = m_arrived.load(std::memory_order_relaxed) - m_taken;
+        tell(QStringLiteral("%1 nimmt nichts mehr an: Die Zeile mit Messwert %2 und %3 "
+                            "Messwerte danach wurden nicht mehr geschrieben.")
+                 .arg(m_writer.name())
+                 .arg(m_unwrittenFrom)
+                 .arg(after));
+    }
     if (code != 0 && !reason.isEmpty())
-        std::fprintf(stderr, "kalvendo-log: %s\n", reason.toLocal8Bit().constData());
+        tell(reason);
     QCoreApplication::exit(code);
+}
+
+void LogSession::outputStopped(qint64 nr)
+{
+    m_unwrittenFrom = nr;
+    finish(0);
 }
 
 void LogSession::notice(const QString &text) const
 {
-    if (m_options.quiet)
-        return;
-    std::fprintf(stderr, "kalvendo-log: %s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
+    if (!m_options.quiet)
+        tell(text);
+}
+
+// Standard error may be a pipe whose reader has stopped too: a message that cannot go out
+// within a moment is dropped rather than holding the run.
+void LogSession::tell(const QString &text)
+{
+    const QByteArray line = "kalvendo-log: " + text.toLocal8Bit() + '\n';
+    pollfd out{STDERR_FILENO, POLLOUT, 0};
+    if (::poll(&out, 1, kTellWaitMs) == 1 && (out.revents & POLLOUT)) {
+        [[maybe_unused]] const ssize_t n
+            = ::write(STDERR_FILENO, line.constData(), size_t(line.size()));
+    }
 }

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -30,13 +31,13 @@ public:
         QString devRoot = QStringLiteral("/dev");
     };
 
-    // signalFd: a signalfd for SIGINT and SIGTERM, which the caller has blocked.
+    // signalFd: a signalfd for the signals that end a run, which the caller has blocked.
     LogSession(const LogOptions &options, const Places &places, int signalFd);
     ~LogSession() override;
 
-    // Finds and opens the port and the output and writes the header. On failure returns
-    // false with the reason.
-    bool start(QString *error);
+    // Finds and opens the port and the output and writes the header. Returns nothing once the
+    // run is under way; else the status to end with, the reason in *error.
+    std::optional<int> start(QString *error);
 
 private:
     struct Arrival {
@@ -56,7 +57,10 @@ private:
     void syncTimer_Timer();
     void signalArrived();
     void finish(int code, const QString &error = {});
+    // The output stopped taking lines and the run was ended meanwhile: what is lost is told.
+    void outputStopped(qint64 nr);
     void notice(const QString &text) const;
+    static void tell(const QString &text);
     qint64 intervalOf(qint64 monotonicMs) const;
 
     LogOptions m_options;
@@ -70,6 +74,9 @@ private:
 
     qint64 m_readings = 0;
     qint64 m_lines = 0;
+    std::atomic<qint64> m_arrived{0}; // frames the reader has handed over
+    qint64 m_taken = 0; // of them, those taken here
+    qint64 m_unwrittenFrom = 0; // the first reading whose line the output did not take
     bool m_finished = false;
 
     qint64 m_startMs = 0;

@@ -3,7 +3,9 @@
 // output or to the end of a file; no display, nothing kept in memory.
 #include "logsession.h"
 
+#include "core/files/nativename.h"
 #include "core/logger/logoptions.h"
+#include "platform/serial/endingsignals.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -11,8 +13,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <pthread.h>
-#include <sys/signalfd.h>
 
 namespace {
 
@@ -20,19 +20,6 @@ void printTo(std::FILE *stream, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fflush(stream);
-}
-
-// SIGINT and SIGTERM are taken as events of the main loop, between two lines, never in the
-// middle of writing one. They are blocked before any thread starts, so that every thread
-// inherits the block and none of them is picked to take the signal.
-int blockEndingSignals()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    return ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
 }
 
 QString placeFromEnvironment(const char *name, const QString &fallback)
@@ -46,8 +33,10 @@ QString placeFromEnvironment(const char *name, const QString &fallback)
 int main(int argc, char *argv[])
 {
     const int signalFd = blockEndingSignals();
-    // A reader that went away (a closed pipe) is a failed write, reported as such.
+    // A reader that went away (a closed pipe), and a file that reached the size limit set
+    // for the process (ulimit -f), are failed writes, reported as such.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kalvendo-log"));
@@ -58,7 +47,8 @@ int main(int argc, char *argv[])
             QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);
 
-    const LogCommandLine commandLine = parseLogCommandLine(QCoreApplication::arguments());
+    // The arguments as given: a file name of any bytes stays that file's name.
+    const LogCommandLine commandLine = parseLogCommandLine(argumentsAsGiven(argc, argv));
     switch (commandLine.action) {
     case LogCommandLine::Action::Help:
         printTo(stdout, logHelpText());
@@ -82,9 +72,10 @@ int main(int argc, char *argv[])
 
     LogSession session(commandLine.options, places, signalFd);
     QString error;
-    if (!session.start(&error)) {
-        printTo(stderr, QStringLiteral("kalvendo-log: %1\n").arg(error));
-        return 1;
+    if (const std::optional<int> status = session.start(&error)) {
+        if (!error.isEmpty())
+            printTo(stderr, QStringLiteral("kalvendo-log: %1\n").arg(error));
+        return *status;
     }
     return QCoreApplication::exec();
 }

@@ -1,16 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // MainMod: start-up of the program.
+#include "core/files/nativename.h"
 #include "platform/gui/accessibility.h"
+#include "platform/serial/endingsignals.h"
 #include "ui/shell/mainform.h"
 #include "ui/shell/programparts.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLibraryInfo>
+#include <QSocketNotifier>
 #include <QTranslator>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -40,6 +46,49 @@ bool hasGraphicalSession()
         || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
+// A display that is named but does not answer (a stale DISPLAY, a compositor that has gone)
+// makes Qt end the program with an abort and its advice in English. While the window system
+// is being reached, Qt's messages wait here: its fatal one becomes the program's own German
+// line and status 1, as without any display; once the window system is up, the others are
+// passed on as they came.
+class DisplayWatch {
+public:
+    DisplayWatch() { s_previous = qInstallMessageHandler(&DisplayWatch::held); }
+    ~DisplayWatch()
+    {
+        qInstallMessageHandler(s_previous);
+        for (const Held &m : s_held) {
+            const QMessageLogContext context(nullptr, 0, nullptr, m.category.constData());
+            s_previous(m.type, context, m.message);
+        }
+        s_held.clear();
+    }
+
+private:
+    struct Held {
+        QtMsgType type;
+        QByteArray category;
+        QString message;
+    };
+
+    static void held(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type == QtFatalMsg) {
+            const QByteArray display
+                = qgetenv(qEnvironmentVariableIsEmpty("DISPLAY") ? "WAYLAND_DISPLAY" : "DISPLAY");
+            std::fprintf(stderr,
+                "kalvendo: Kalvendo braucht eine grafische Sitzung (X11 oder Wayland), aber die "
+                "Anzeige „%s“ antwortet nicht.\n",
+                display.constData());
+            std::_Exit(1);
+        }
+        s_held.push_back({type, QByteArray(context.category), message});
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline std::vector<Held> s_held;
+};
+
 // Qt's own dialogs in German ("Ja", "Nein", the file dialog's labels), as the rest of
 // the program speaks.
 void loadGermanTranslations(QApplication &app)
@@ -54,6 +103,8 @@ void loadGermanTranslations(QApplication &app)
 
 int Main(int argc, char *argv[])
 {
+    // Before any thread starts (Qt starts some of its own): every thread inherits the block.
+    const int endingSignals = blockEndingSignals();
     skipWindowSystemForPrintingOptions(argc, argv);
     if (!hasGraphicalSession()) {
         std::fputs("kalvendo: Kalvendo braucht eine grafische Sitzung (X11 oder Wayland), aber "
@@ -62,7 +113,9 @@ int Main(int argc, char *argv[])
         return 1;
     }
     installAccessibleRoles();
+    std::optional<DisplayWatch> watch(std::in_place);
     QApplication app(argc, argv);
+    watch.reset();
     QApplication::setApplicationName(QStringLiteral("kalvendo"));
     QApplication::setApplicationVersion(QStringLiteral(KALVENDO_VERSION));
 
@@ -78,11 +131,20 @@ int Main(int argc, char *argv[])
                        "USB-Brücke des Messgeräts zu suchen."),
         QStringLiteral("gerät"));
     parser.addOption(portOption);
-    parser.process(app);
+    // The arguments as given: a device named by any bytes stays that device.
+    parser.process(argumentsAsGiven(argc, argv));
 
     ProgramParts parts;
     MainForm mainForm(parts.services());
     parts.setDialogParent(&mainForm);
+    // A logout or a stop from the system closes the port as the window's close does, so
+    // that the next program finds it free; there is nobody left to ask about saving.
+    QSocketNotifier ending(qintptr(endingSignals), QSocketNotifier::Read);
+    QObject::connect(&ending, &QSocketNotifier::activated, &mainForm, [&] {
+        takeEndingSignal(endingSignals);
+        mainForm.endForSignal();
+        QApplication::quit();
+    });
     mainForm.show();
     mainForm.MDIForm_Load(parser.value(portOption));
     return app.exec();

@@ -10,6 +10,7 @@ namespace {
 
 const char *const kQuietGap = "quiet gap";
 const char *const kNoFrame = "not a frame";
+const char *const kNoPause = "no pause on the line";
 
 } // namespace
 
@@ -20,8 +21,8 @@ void FrameSplitter::lineIdle(qint64 nowUs)
     m_lastEmptyUs = nowUs;
     m_bytesSinceEmpty = 0;
     // Seen empty now: nothing arrived since the last read.
-    if ((waiting() || m_frontIsStray) && m_lastEmptyUs - m_lastReadUs - byteTimeUs > quietGapUs)
-        lineQuiet(kQuietGap);
+    if (waiting() && m_lastEmptyUs - m_lastReadUs - byteTimeUs > quietGapUs)
+        lineQuiet();
 }
 
 void FrameSplitter::bytesRead(QByteArrayView bytes, qint64 nowUs)
@@ -39,26 +40,35 @@ void FrameSplitter::bytesRead(QByteArrayView bytes, qint64 nowUs)
         && !(
             m_lastEmptyUs > m_lastReadUs && m_lastEmptyUs - m_lastReadUs - byteTimeUs > quietGapUs))
         before = maybeHidden ? Before::MaybePause : Before::Continues;
-    if (before == Before::Pause && (waiting() || m_frontIsStray))
-        lineQuiet(kQuietGap);
+    if (before == Before::Pause && waiting())
+        lineQuiet();
 
-    const qsizetype first = m_bytes.size();
+    const bool first = !waiting();
     m_bytes.append(bytes);
     m_readUs.insert(m_readUs.end(), std::size_t(k), nowUs);
     for (qint64 i = 0; i < k; ++i)
         m_maybeStart.push_back(i == 0 ? before == Before::MaybePause : maybeHidden);
-    if (first == 0) {
-        // In front, the bytes start something, a frame or stray bytes; unless they surely
-        // go on with stray bytes dropped before them.
-        if (!(m_frontIsStray && before == Before::Continues)) {
-            m_frontIsStray = false;
-            m_maybeStart[0] = true;
-        }
-    }
+    if (first)
+        m_maybeStart[0] = true; // the burst starts something, a frame or stray bytes
 
     m_anyRead = true;
     m_lastReadUs = nowUs;
-    settle();
+    // Bytes that pile up are decided before they grow too many: a line seen never to pause
+    // is no meter's, and its bytes are dropped; bytes that waited unseen are split with what
+    // there is.
+    if (m_bytes.size() > maxWaiting) {
+        if (timingSure())
+            discard(0, m_bytes.size(), kNoPause);
+        else
+            splitAll();
+        reset();
+    }
+}
+
+bool FrameSplitter::timingSure() const
+{
+    return m_maybeStart.size() <= 1
+        || std::find(m_maybeStart.begin() + 1, m_maybeStart.end(), true) == m_maybeStart.end();
 }
 
 void FrameSplitter::reset()
@@ -66,55 +76,28 @@ void FrameSplitter::reset()
     m_bytes.clear();
     m_readUs.clear();
     m_maybeStart.clear();
-    m_frontIsStray = false;
-    m_undecided = false;
 }
 
-// Takes what is already sure: a frame in front whose bytes timing shows to belong together,
-// or stray bytes in front up to where a pause may lie.
-void FrameSplitter::settle()
+// The waiting bytes end at a pause: they are told apart now.
+void FrameSplitter::lineQuiet()
 {
-    while (waiting()) {
-        if (m_frontIsStray) {
-            const auto next = std::find(m_maybeStart.begin() + 1, m_maybeStart.end(), true);
-            const qsizetype until = qsizetype(next - m_maybeStart.begin());
-            discard(0, until, kNoFrame);
-            dropFront(until);
-            if (!waiting())
-                return; // stray bytes go on until the line is quiet
-            m_frontIsStray = false;
-            continue;
-        }
-        if (m_undecided) {
-            if (m_bytes.size() > maxWaiting)
-                lineQuiet(kQuietGap); // a line that never pauses; decide with what there is
-            return;
-        }
-        if (m_bytes.size() < frameSize)
-            return;
-        if (std::find(m_maybeStart.begin() + 1, m_maybeStart.begin() + frameSize, true)
-            != m_maybeStart.begin() + frameSize) {
-            m_undecided = true;
-            continue;
-        }
-        if (isFrameAt(0)) {
-            emitFrame(0);
-            dropFront(frameSize);
-            if (waiting())
-                m_maybeStart[0] = true; // right after a frame
-        } else {
-            m_frontIsStray = true;
-        }
-    }
-}
-
-void FrameSplitter::lineQuiet(const char *why)
-{
-    if (m_frontIsStray)
-        discard(0, m_bytes.size(), why);
+    if (timingSure())
+        splitFromTheEnd();
     else
         splitAll();
     reset();
+}
+
+// A burst seen whole, without a pause inside: frames end where it ends, a frame's length
+// apart; each is one only if its digit bytes say so.
+void FrameSplitter::splitFromTheEnd()
+{
+    qsizetype end = m_bytes.size();
+    while (end >= frameSize && isFrameAt(end - frameSize))
+        end -= frameSize;
+    discard(0, end, end >= frameSize ? kNoFrame : kQuietGap);
+    for (qsizetype at = end; at < m_bytes.size(); at += frameSize)
+        emitFrame(at);
 }
 
 // Splits the waiting bytes, which end at a pause, into frames and stray bytes: the most
@@ -165,13 +148,6 @@ void FrameSplitter::discard(qsizetype from, qsizetype to, const char *why)
 {
     if (to > from)
         m_output.bytesDiscarded(QByteArrayView(m_bytes.constData() + from, to - from), why);
-}
-
-void FrameSplitter::dropFront(qsizetype count)
-{
-    m_bytes.remove(0, count);
-    m_readUs.erase(m_readUs.begin(), m_readUs.begin() + count);
-    m_maybeStart.erase(m_maybeStart.begin(), m_maybeStart.begin() + count);
 }
 
 bool FrameSplitter::isFrameAt(qsizetype at) const

@@ -19,12 +19,21 @@
 // - at most (now - last empty look - all bytes read since times one byte time), the time
 //   those bytes leave over on the line; at 20 ms or below, no pause hides among them.
 //
-// Otherwise bytes waited unseen (the whole process was stopped or starved of the processor),
-// and timing cannot tell where among them a pause lay. There the frame itself tells: its five digit
-// bytes each hold 0 to 9. The waiting bytes are kept until the line is next seen quiet, and then
-// split into frames and stray bytes so that the most frames are found, of known function and range
-// where that decides, and frames end as late as the bytes allow (noise comes before a pause as a
-// frame does; a frame is never cut short to let stray bytes end the run).
+// The bytes since the last pause are kept until the line is next seen quiet, and only then
+// told apart: the meter ends every burst with a whole frame and a pause, but a burst may begin
+// with the rest of a frame that was cut off (a frame's head, then at once a whole frame), so
+// only the burst's end is sure to be a frame's end.
+//
+// - Where timing shows the whole burst without a pause inside, the frames end where its bytes
+//   end, a frame's length apart back from there, and the frame itself decides whether each of
+//   them is one: its five digit bytes each hold 0 to 9. Bytes before the first frame, or a
+//   frame that fails, are stray; no other alignment is guessed at, so nothing is logged where
+//   the frames' own ends do not hold up.
+// - Where bytes waited unseen (the whole process was stopped or starved of the processor),
+//   timing cannot tell where among them a pause lay. There the waiting bytes are split into
+//   frames and stray bytes so that the most frames are found, of known function and range
+//   where that decides, and frames end as late as the bytes allow (noise comes before a pause
+//   as a frame does; a frame is never cut short to let stray bytes end the run).
 class FrameSplitter {
 public:
     static constexpr int frameSize = 8;
@@ -55,12 +64,13 @@ public:
 private:
     enum class Before { Continues, MaybePause, Pause };
 
-    void settle();
-    void lineQuiet(const char *why);
+    void lineQuiet();
+    // Whether timing shows every waiting byte to follow the one before it without a pause.
+    bool timingSure() const;
+    void splitFromTheEnd();
     void splitAll();
     void emitFrame(qsizetype at);
     void discard(qsizetype from, qsizetype to, const char *why);
-    void dropFront(qsizetype count);
     bool isFrameAt(qsizetype at) const;
     int knownAt(qsizetype at) const;
 
@@ -68,8 +78,6 @@ private:
     QByteArray m_bytes; // waiting since the last sure boundary
     std::vector<qint64> m_readUs; // per byte: when its read was made
     std::vector<bool> m_maybeStart; // per byte: a pause may lie right before it
-    bool m_frontIsStray = false; // the bytes in front are no frame: drop them up to a pause
-    bool m_undecided = false; // timing cannot place the next frame: wait for a quiet line
     bool m_anyRead = false;
     qint64 m_lastReadUs = 0;
     qint64 m_lastEmptyUs = 0; // when the line was last seen empty

@@ -15,7 +15,7 @@ class SerialComm : public QObject {
 public:
     static constexpr int comEvReceive = 2; // CommEvent: the receive threshold was reached
 
-    enum class OpenError { None, NotFound, PermissionDenied, Busy, Other };
+    enum class OpenError { None, NotFound, PermissionDenied, Busy, NameTooLong, Other };
 
     using QObject::QObject;
     ~SerialComm() override = default;

@@ -9,15 +9,26 @@
 
 namespace {
 
-// Seconds as a decimal with a point, above 0 and at most a year; in milliseconds.
+// The longest --duration and --every: a leap year.
+constexpr double kMostSeconds = 366.0 * 24 * 3600;
+
+// Seconds as a decimal with a point, above 0 and at most a leap year; in milliseconds.
 bool parseSeconds(const QString &text, qint64 *ms)
 {
     bool ok = false;
     const double seconds = text.toDouble(&ok);
-    if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > 366.0 * 24 * 3600)
+    if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > kMostSeconds)
         return false;
     *ms = std::max<qint64>(1, std::llround(seconds * 1000));
     return true;
+}
+
+QString secondsWanted(const char *option)
+{
+    return QStringLiteral("--%1 braucht eine Zahl von Sekunden größer als 0 und höchstens %2 "
+                          "(366 Tage).")
+        .arg(QLatin1String(option))
+        .arg(qint64(kMostSeconds));
 }
 
 // The words an option takes, and what each means.
@@ -98,15 +109,11 @@ const OptionRule kRules[] = {
         }},
     {"duration", "s",
         [](LogOptions &o, const QString &v) {
-            return parseSeconds(v, &o.durationMs)
-                ? QString()
-                : QStringLiteral("--duration braucht eine Zahl von Sekunden größer als 0.");
+            return parseSeconds(v, &o.durationMs) ? QString() : secondsWanted("duration");
         }},
     {"every", "s",
         [](LogOptions &o, const QString &v) {
-            return parseSeconds(v, &o.everyMs)
-                ? QString()
-                : QStringLiteral("--every braucht eine Zahl von Sekunden größer als 0.");
+            return parseSeconds(v, &o.everyMs) ? QString() : secondsWanted("every");
         }},
     {"quiet", nullptr,
         [](LogOptions &o, const QString &) {
@@ -188,11 +195,12 @@ QString logHelpText()
         "  --encoding KODIERUNG  utf-8 (Vorgabe) oder cp1252 (nur csv und tsv)\n"
         "  --crlf                Zeilen mit CR LF beenden (csv tut das immer)\n"
         "  --count N             nach N Zeilen aufhören\n"
-        "  --duration SEKUNDEN   nach so vielen Sekunden aufhören\n"
-        "  --every SEKUNDEN      eine Zeile je Zeitraum statt je Messwert: der letzte\n"
-        "                        Messwert des Zeitraums, in csv und jsonl mit count, min,\n"
-        "                        max und mean über die Messwerte gleicher Funktion und\n"
-        "                        gleichen Bereichs\n"
+        "  --duration SEKUNDEN   nach so vielen Sekunden aufhören (höchstens 31622400,\n"
+        "                        366 Tage)\n"
+        "  --every SEKUNDEN      eine Zeile je Zeitraum statt je Messwert (höchstens\n"
+        "                        31622400): der letzte Messwert des Zeitraums, in csv\n"
+        "                        und jsonl mit count, min, max und mean über die\n"
+        "                        Messwerte gleicher Funktion und gleichen Bereichs\n"
         "  --quiet               keine Hinweise auf der Standardfehlerausgabe\n"
         "  -h, --help            diese Hilfe zeigen\n"
         "  --version             die Version zeigen\n"
@@ -202,9 +210,10 @@ QString logHelpText()
         "  jsonl  ein JSON-Objekt je Zeile mit denselben Schlüsseln\n"
         "  tsv    die Spalten des Exports: NO., Funk, Daten, Gerät, Zeit\n"
         "\n"
-        "SIGINT und SIGTERM beenden die laufende Zeile, schließen die Datei und enden\n"
-        "mit Status 0. Zieht man das USB-Kabel, wartet kalvendo-log auf dasselbe Gerät\n"
-        "und zählt weiter.\n"
+        "SIGINT, SIGTERM und SIGHUP beenden die laufende Zeile, schließen den Anschluss\n"
+        "und die Datei und enden mit Status 0, auch wenn die Ausgabe keine Zeilen mehr\n"
+        "annimmt; was nicht mehr geschrieben wurde, steht auf der Standardfehlerausgabe.\n"
+        "Zieht man das USB-Kabel, wartet kalvendo-log auf dasselbe Gerät und zählt weiter.\n"
         "\n"
         "Exit-Status: 0 nach --count, --duration oder einem Signal; 1 wenn keine Brücke\n"
         "gefunden wird, das Gerät nicht geöffnet werden kann, die Verbindung zu einem\n"

@@ -18,3 +18,9 @@ void keepClientSize(QWidget *window, QSize size);
 // Lifts the maximum size that Qt's own fixed-size windows (message boxes) set on
 // themselves, on Wayland only. Call it after the window has sized itself.
 void allowMaximizedOnWayland(QWidget *window);
+
+// Places a window in the middle of the available area of its screen, but never with its
+// top-left corner (the title bar's, as move() places a window's frame) off that area: a
+// window larger than the screen, as a large scale factor makes it, shows its title bar and
+// its top first.
+void placeOnScreen(QWidget *window);

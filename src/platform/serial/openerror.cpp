@@ -1,26 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "openerror.h"
 
-#include <unistd.h>
-
-SerialComm::OpenError classifyOpenError(
-    QSerialPort::SerialPortError error, const QString &devicePath)
-{
-    switch (error) {
-    case QSerialPort::DeviceNotFoundError:
-        return SerialComm::OpenError::NotFound;
-    case QSerialPort::PermissionError: {
-        // Qt reports a lock held by another program as a permission error too; whoever
-        // may open the node for reading and writing is refused only because it is busy.
-        const QByteArray native = devicePath.toLocal8Bit();
-        return ::access(native.constData(), R_OK | W_OK) == 0
-            ? SerialComm::OpenError::Busy
-            : SerialComm::OpenError::PermissionDenied;
-    }
-    default:
-        return SerialComm::OpenError::Other;
-    }
-}
+#include "core/files/nativename.h"
 
 QString openErrorReason(
     SerialComm::OpenError error, const QString &device, const QString &systemReason)
@@ -35,12 +16,16 @@ QString openErrorReason(SerialComm::OpenError error, const QString &device,
     const QString &systemReason, DialoutState dialout)
 {
     QString reason;
+    const QString shown = shownName(device);
     switch (error) {
     case SerialComm::OpenError::NotFound:
-        reason = QStringLiteral("Das Gerät %1 ist nicht vorhanden.").arg(device);
+        reason = QStringLiteral("Das Gerät %1 ist nicht vorhanden.").arg(shown);
         break;
     case SerialComm::OpenError::Busy:
-        reason = QStringLiteral("%1 wird schon von einem anderen Programm benutzt.").arg(device);
+        reason = QStringLiteral("%1 wird schon von einem anderen Programm benutzt.").arg(shown);
+        break;
+    case SerialComm::OpenError::NameTooLong:
+        reason = QStringLiteral("Der Name %1 ist zu lang für das System.").arg(shown);
         break;
     case SerialComm::OpenError::PermissionDenied:
         switch (dialout) {
@@ -49,22 +34,22 @@ QString openErrorReason(SerialComm::OpenError error, const QString &device,
                 "Kein Zugriff auf %1. Installieren Sie die udev-Regel für das "
                 "Messgerät (70-kalvendo.rules) oder nehmen Sie Ihren Benutzer in die "
                 "Gruppe dialout auf und melden Sie sich danach neu an.")
-                         .arg(device);
+                         .arg(shown);
             break;
         case DialoutState::JoinedNotLoggedIn:
             reason = QStringLiteral(
                 "Kein Zugriff auf %1. Sie sind schon in der Gruppe dialout, aber "
                 "das gilt erst nach einer neuen Anmeldung: Bitte melden Sie sich ab "
                 "und wieder an.")
-                         .arg(device);
+                         .arg(shown);
             break;
         case DialoutState::Active:
-            reason = QStringLiteral("Kein Zugriff auf %1: %2").arg(device, systemReason);
+            reason = QStringLiteral("Kein Zugriff auf %1: %2").arg(shown, systemReason);
             break;
         }
         break;
     default:
-        reason = QStringLiteral("%1: %2").arg(device, systemReason);
+        reason = QStringLiteral("%1: %2").arg(shown, systemReason);
     }
     return reason;
 }

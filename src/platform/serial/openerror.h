@@ -5,12 +5,6 @@
 
 #include "core/link/serialcomm.h"
 
-#include <QSerialPort>
-
-// What a failed QSerialPort::open means for the user.
-SerialComm::OpenError classifyOpenError(
-    QSerialPort::SerialPortError error, const QString &devicePath);
-
 // Why a device could not be opened, in the user's words, and what to do about it: one or
 // two German sentences naming the device. A refused access tells whether the user still
 // has to join the dialout group (or install the udev rule) or only to log in again.

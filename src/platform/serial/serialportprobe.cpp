@@ -1,17 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "serialportprobe.h"
 
-#include "openerror.h"
+#include "serialline.h"
 
 bool SerialPortProbe::probe(const QString &devicePath, Failure *failure)
 {
-    QSerialPort port;
-    port.setPortName(devicePath);
-    if (!port.open(QIODevice::ReadOnly)) {
-        failure->error = classifyOpenError(port.error(), devicePath);
-        failure->reason = port.errorString();
-        return false;
-    }
-    port.close();
-    return true;
+    SerialLine line;
+    SerialLine::Failure refused;
+    if (line.open(devicePath, &refused))
+        return true;
+    failure->error = refused.error;
+    failure->reason = refused.reason;
+    return false;
 }

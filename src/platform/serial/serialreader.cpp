@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "serialreader.h"
 
-#include "openerror.h"
+#include "serialline.h"
 
 #include "core/link/framesplitter.h"
 
-#include <QSerialPort>
 #include <QThread>
 
 #include <algorithm>
@@ -55,15 +54,6 @@ private:
     const SerialReader::Callbacks &m_callbacks;
 };
 
-bool configureLine(QSerialPort &port)
-{
-    // A pseudo-terminal forces 8 data bits and no parity by itself and refuses the
-    // modem lines; the meter needs neither handshake nor DTR/RTS, so they stay alone.
-    return port.setBaudRate(QSerialPort::Baud2400) && port.setDataBits(QSerialPort::Data8)
-        && port.setParity(QSerialPort::NoParity) && port.setStopBits(QSerialPort::OneStop)
-        && port.setFlowControl(QSerialPort::NoFlowControl);
-}
-
 QString systemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -112,21 +102,13 @@ SerialReader::OpenResult SerialReader::start()
 
 void SerialReader::run(std::promise<OpenResult> *opened)
 {
-    // The port lives on this thread: its notifiers never fire here, the reads are ours.
-    QSerialPort port;
-    port.setPortName(m_devicePath);
-    if (!port.open(QIODevice::ReadOnly)) {
-        opened->set_value(
-            {false, classifyOpenError(port.error(), m_devicePath), port.errorString()});
+    SerialLine line;
+    SerialLine::Failure failure;
+    if (!line.open(m_devicePath, &failure)) {
+        opened->set_value({false, failure.error, failure.reason});
         return;
     }
-    if (!configureLine(port)) {
-        const QString reason = port.errorString();
-        port.close();
-        opened->set_value({false, SerialComm::OpenError::Other, reason});
-        return;
-    }
-    const int fd = int(port.handle());
+    const int fd = line.fd();
     opened->set_value({true, SerialComm::OpenError::None, {}});
 
     Splitting output(m_callbacks);
@@ -148,8 +130,9 @@ void SerialReader::run(std::promise<OpenResult> *opened)
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
-            port.close();
-            m_callbacks.lost(systemReason(errno));
+            const int error = errno;
+            line.close();
+            m_callbacks.lost(systemReason(error));
             return;
         }
         if (fds[1].revents)
@@ -182,9 +165,8 @@ void SerialReader::run(std::promise<OpenResult> *opened)
             if (n < 0)
                 error = errno;
         }
-        port.close();
+        line.close();
         m_callbacks.lost(systemReason(error));
         return;
     }
-    port.close();
 }

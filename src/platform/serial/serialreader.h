@@ -13,12 +13,12 @@
 
 class QThread;
 
-// The thread that reads the serial line. It opens the port itself (2400 baud 8N1, receive
-// only, for this program alone, with QSerialPort's locks and error reasons), waits on the
-// line with poll(), stamps every read with the monotonic clock the moment it returns, and
-// tells the frames apart there (FrameSplitter): a user interface that is busy for a while
-// cannot make the line look quiet when it was not. Whole frames and a lost device are
-// handed to the callbacks, on the reader's thread.
+// The thread that reads the serial line. It opens the port itself (SerialLine: 2400 baud
+// 8N1, receive only, for this program alone), waits on the line with poll(), stamps every
+// read with the monotonic clock the moment it returns, and tells the frames apart there
+// (FrameSplitter): a user interface that is busy for a while cannot make the line look quiet
+// when it was not. Whole frames and a lost device are handed to the callbacks, on the
+// reader's thread.
 class SerialReader {
 public:
     struct Callbacks {

@@ -20,8 +20,6 @@
 #include "ui/table/dataform.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QShortcut>
 
 MainForm::MainForm(const Services &services, QWidget *parent)
@@ -110,8 +108,7 @@ void MainForm::openGraphForm()
         form = new GraphForm(m_services.vars, m_chartPage, nullptr);
         connect(form, &GraphForm::printRequested, this, [this, form] { printGraphForm(form); });
         m_graph = form;
-        const QRect screen = form->screen()->availableGeometry();
-        form->move(screen.center() - form->rect().center());
+        placeOnScreen(form);
         form->show();
         keepOutOfTaskbar(form);
     }
@@ -126,8 +123,7 @@ void MainForm::closeGraphForm()
 
 void MainForm::MDIForm_Load(const QString &startPort)
 {
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    placeOnScreen(this);
 
     m_connect->Form_Load();
     m_show->Form_Load();
@@ -159,16 +155,10 @@ void MainForm::openStartPort(const QString &portName)
     m_connect->showConnected(portName);
 }
 
-void MainForm::closeEvent(QCloseEvent *event)
-{
-    MDIForm_Unload();
-    event->accept();
-}
-
-void MainForm::MDIForm_Unload()
+bool MainForm::closeForExit()
 {
     if (m_unloaded)
-        return;
+        return false;
     m_unloaded = true;
     SerialComm &comm = m_services.comm;
     if (comm.PortOpen())
@@ -177,7 +167,23 @@ void MainForm::MDIForm_Unload()
     // strip must not say ONLINE over a closed port.
     m_connect->showClosedForExit();
     closeGraphForm();
-    if (m_services.vars.recordCount == 0)
+    return true;
+}
+
+void MainForm::endForSignal()
+{
+    closeForExit();
+}
+
+void MainForm::closeEvent(QCloseEvent *event)
+{
+    MDIForm_Unload();
+    event->accept();
+}
+
+void MainForm::MDIForm_Unload()
+{
+    if (!closeForExit() || m_services.vars.recordCount == 0)
         return;
     const LogFileServices files{
         m_services.vars, m_services.clock, m_services.forms, m_services.messages};

@@ -33,6 +33,9 @@ public:
     void MDIForm_Load(const QString &startPort = {});
     // The unload: close the port and the graph window, offer to save the log.
     void MDIForm_Unload();
+    // The session ends (a logout, a stop from the system): the port and the graph window
+    // close as the unload closes them, without the question, which nobody could answer.
+    void endForSignal();
 
     RunningExtremes extremes; // varmin and varmax
 
@@ -51,6 +54,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Closes the port and the graph window once; false when that was done before.
+    bool closeForExit();
     void openStartPort(const QString &portName);
     // Tab order, shortcuts and the panels' names for the keyboard and screen readers.
     void setUpKeyboard();

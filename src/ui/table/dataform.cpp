@@ -22,11 +22,13 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 
 #include <QToolBar>
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -118,13 +120,25 @@ void DataForm::buildGrid()
     };
     const std::array<QString, ReadingTableModel::columns> headers
         = headerTexts(QStringLiteral("Funk"));
-    const int widths[] = {
+    // The stamp of every month, for a locale that writes the month's name.
+    QStringList stamps{headers[4]};
+    for (int month = 1; month <= 12; ++month)
+        stamps << m_forms.stamp(QDate(2088, month, 28), QTime(20, 58, 58));
+    int widths[] = {
         widest({headers[0], QStringLiteral("50000")}),
         widest(functionNames() << headers[1] << QStringLiteral("FUN")),
         widest({headers[2], QStringLiteral("-8888.8"), QStringLiteral(".OL")}),
         widest({headers[3], QStringLiteral("MOhm"), QStringLiteral("kOhm"), QStringLiteral("dBm")}),
-        widest({headers[4], m_forms.stamp(QDate(2088, 12, 28), QTime(20, 58, 58))}),
+        widest(stamps),
     };
+    // Where a locale's stamp is too long for all of them to fit the table, the function
+    // column gives way (its longest names then end in "…"): the stamp is the reading's own
+    // time, and a cut one would need scrolling sideways at every row.
+    const int room = MSFlexGrid1->width() - 2 * MSFlexGrid1->frameWidth()
+        - MSFlexGrid1->verticalScrollBar()->sizeHint().width();
+    const int over = std::accumulate(std::begin(widths), std::end(widths), 0) - room;
+    if (over > 0)
+        widths[1] = std::max(widest({headers[1]}), widths[1] - over);
     for (int c = 0; c < int(std::size(widths)); ++c)
         columns->resizeSection(c, widths[c]);
 

@@ -11,6 +11,12 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -175,8 +181,8 @@ public:
     }
 };
 
-void startLogger(
-    QProcess &logger, const QStringList &arguments, const QStringList &environment = {})
+void startLogger(QProcess &logger, const QStringList &arguments,
+    const QStringList &environment = {}, const QString &program = KALVENDO_LOG_EXE)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -194,7 +200,7 @@ void startLogger(
     for (const QString &pair : environment)
         env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
     logger.setProcessEnvironment(env);
-    logger.start(QStringLiteral(KALVENDO_LOG_EXE), arguments);
+    logger.start(program, arguments);
 }
 
 // Waits for the logger to end by itself; the simulator is stopped by the test.
@@ -207,6 +213,29 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Whether every line of a csv file is whole: 11 fields, ended by CR LF, none cut.
+bool wholeCsvLines(const QByteArray &bytes)
+{
+    if (!bytes.endsWith("\r\n"))
+        return false;
+    const QList<QByteArray> lines = bytes.chopped(1).split('\n');
+    for (const QByteArray &line : lines)
+        if (!line.endsWith('\r') || line.count(',') != 10)
+            return false;
+    return true;
+}
+
+// The exclusive flag (TIOCEXCL) of a pseudo-terminal; root may open it whatever it says.
+bool exclusive(const QString &device)
+{
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    int flag = 0;
+    const bool known = fd >= 0 && ::ioctl(fd, TIOCGEXCL, &flag) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return known && flag != 0;
 }
 
 bool waitForLines(const QString &path, int lines, int ms = 20000)
@@ -230,7 +259,15 @@ private slots:
     void everyFrameInEachFormat_data();
     void everyFrameInEachFormat();
     void appendsToAFile();
-    void sigtermLeavesWholeLines();
+    void aPartialLastLineIsRemovedFirst();
+    void aSignalLeavesWholeLinesAndAFreePort_data();
+    void aSignalLeavesWholeLinesAndAFreePort();
+    void aStoppedReaderDoesNotHoldTheRun_data();
+    void aStoppedReaderDoesNotHoldTheRun();
+    void aFullDiskLeavesWholeLines_data();
+    void aFullDiskLeavesWholeLines();
+    void namesAreBytes();
+    void aCutFrameInventsNoReading();
     void aPseudoTerminalThatGoesEndsTheRun();
     void aReturningBridgeIsFollowed();
     void everyWithASweep();
@@ -303,8 +340,42 @@ void TestLogProgram::appendsToAFile()
     QCOMPARE(readFile(empty), firstTwo);
 }
 
-void TestLogProgram::sigtermLeavesWholeLines()
+void TestLogProgram::aPartialLastLineIsRemovedFirst()
 {
+    // A run cut off in the middle of a line, by a power failure or a full disk.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("log.csv");
+    const QList<QByteArray> lines = expectedCsv().split('\n');
+    const QByteArray whole = lines[0] + '\n' + lines[1] + '\n';
+    const QByteArray partial = lines[2].left(17);
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(whole + partial);
+    }
+    Simulator sim;
+    const QString device = sim.start(readingsScript() + "pause 30000\n");
+    QProcess logger;
+    startLogger(logger, {"--port", device, "--count", "2", "--output", file});
+    QVERIFY(ended(logger));
+    QCOMPARE(logger.exitCode(), 0);
+    QCOMPARE(readFile(file), whole + lines[1] + '\n' + lines[2] + '\n');
+    const QString errors = QString::fromLocal8Bit(logger.readAllStandardError());
+    QVERIFY2(errors.contains(QStringLiteral("unvollständige letzte Zeile (17 Bytes)")),
+        qPrintable(errors));
+}
+
+void TestLogProgram::aSignalLeavesWholeLinesAndAFreePort_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP, as a closed terminal sends it") << int(SIGHUP);
+}
+
+void TestLogProgram::aSignalLeavesWholeLinesAndAFreePort()
+{
+    QFETCH(int, signal);
     QTemporaryDir dir;
     const QString file = dir.filePath("log.jsonl");
     Simulator sim;
@@ -314,10 +385,13 @@ void TestLogProgram::sigtermLeavesWholeLines()
     QProcess logger;
     startLogger(logger, {"--port", device, "--format", "jsonl", "--output", file});
     QVERIFY(waitForLines(file, 5));
-    ::kill(pid_t(logger.processId()), SIGTERM);
+    QVERIFY(exclusive(device));
+    ::kill(pid_t(logger.processId()), signal);
     QVERIFY(ended(logger));
     QCOMPARE(logger.exitCode(), 0);
     const int sentThen = sim.sent();
+    // The port was closed as it should be: no other program finds it taken.
+    QVERIFY(!exclusive(device));
 
     const QByteArray bytes = readFile(file);
     QVERIFY(bytes.endsWith('\n'));
@@ -337,6 +411,198 @@ void TestLogProgram::sigtermLeavesWholeLines()
                                         .toUtf8();
         QCOMPARE(lines[i], expected);
     }
+}
+
+void TestLogProgram::aStoppedReaderDoesNotHoldTheRun_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a FIFO nobody opens") << "fifo" << int(SIGTERM) << "Niemand hat";
+    QTest::newRow("a FIFO whose reader stopped")
+        << "fifo, read" << int(SIGTERM) << "nimmt nichts mehr an";
+    QTest::newRow("standard output into a stopped pipe")
+        << "pipe" << int(SIGINT) << "nimmt nichts mehr an";
+}
+
+void TestLogProgram::aStoppedReaderDoesNotHoldTheRun()
+{
+    QFETCH(QString, output);
+    QFETCH(int, signal);
+    QFETCH(QString, told);
+    QTemporaryDir dir;
+    Simulator sim;
+    const QString device
+        = sim.start("repeat 2000 {\nreading func=2 range=1 value=12.345 pause=40\n}\n");
+    QVERIFY(!device.isEmpty());
+    QStringList arguments{"--port", device};
+
+    // The reader's end: opened (or not) and never read. The smallest pipe fills after a few
+    // dozen lines.
+    int readEnd = -1;
+    int writeEnd = -1;
+    if (output.startsWith("fifo")) {
+        const QString fifo = dir.filePath("fifo");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        arguments << "--output" << fifo;
+        if (output.contains("read"))
+            readEnd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    } else {
+        int ends[2];
+        QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
+        readEnd = ends[0];
+        writeEnd = ends[1];
+    }
+    if (readEnd >= 0)
+        ::fcntl(readEnd, F_SETPIPE_SZ, 4096);
+    QProcess logger;
+    if (writeEnd >= 0)
+        logger.setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
+    startLogger(logger, arguments);
+    QVERIFY(logger.waitForStarted());
+    if (readEnd >= 0) {
+        // Full: nothing more goes in for a while.
+        int waiting = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                int now = 0;
+                ::ioctl(readEnd, FIONREAD, &now);
+                const bool full = now > 0 && now == waiting;
+                waiting = now;
+                return full;
+            }(),
+            20000);
+        QTest::qWait(300);
+    } else {
+        QTest::qWait(500);
+    }
+    QCOMPARE(logger.state(), QProcess::Running);
+    ::kill(pid_t(logger.processId()), signal);
+    // It ends, as --help promises, instead of waiting for a reader that never comes.
+    QVERIFY(ended(logger, 5000));
+    QCOMPARE(logger.exitCode(), 0);
+    const QString errors = QString::fromLocal8Bit(logger.readAllStandardError());
+    QVERIFY2(errors.contains(told), qPrintable(errors));
+    for (int fd : {readEnd, writeEnd})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+void TestLogProgram::aFullDiskLeavesWholeLines_data()
+{
+    QTest::addColumn<bool>("tmpfs");
+    QTest::newRow("a file system that is full") << true;
+    QTest::newRow("the file size limit of ulimit -f") << false;
+}
+
+void TestLogProgram::aFullDiskLeavesWholeLines()
+{
+    QFETCH(bool, tmpfs);
+    QTemporaryDir dir;
+    const QString place = dir.filePath("disk");
+    QVERIFY(QDir().mkpath(place));
+    const QString filler = place + "/filler";
+    if (tmpfs) {
+        if (::mount("tmpfs", QFile::encodeName(place).constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("mounting a tmpfs is not allowed here; the size limit shows the same");
+        // 4 KiB left: a few dozen lines.
+        QFile f(filler);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(60 * 1024, 'x'));
+    }
+    const auto unmount = qScopeGuard([&] {
+        if (tmpfs)
+            ::umount2(QFile::encodeName(place).constData(), MNT_DETACH);
+    });
+    const QString file = place + "/log.csv";
+
+    for (int run = 0; run < 2; ++run) {
+        Simulator sim;
+        const QString device
+            = sim.start("repeat 500 {\nreading func=2 range=1 value=12.345 pause=40\n}\n");
+        QProcess logger;
+        if (run == 0 && !tmpfs)
+            logger.setChildProcessModifier([] {
+                const rlimit limit{4096, 4096}; // ulimit -f 8
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            });
+        QStringList arguments{"--port", device, "--output", file};
+        if (run == 1)
+            arguments << "--count"
+                      << "10";
+        startLogger(logger, arguments);
+        QVERIFY(ended(logger));
+        const QString errors = QString::fromLocal8Bit(logger.readAllStandardError());
+        const QByteArray bytes = readFile(file);
+        if (run == 0) {
+            // Ended by the full disk, not by a signal; told why; every line whole.
+            QCOMPARE(logger.exitCode(), 1);
+            QVERIFY2(errors.contains(QStringLiteral("Schreiben in %1 misslungen").arg(file)),
+                qPrintable(errors));
+            QVERIFY2(wholeCsvLines(bytes), bytes.right(80).constData());
+            QVERIFY(bytes.count('\n') > 10);
+            QFile::remove(filler); // space again
+        } else {
+            // The next run goes on after the last whole line.
+            QCOMPARE(logger.exitCode(), 0);
+            QVERIFY2(wholeCsvLines(bytes), bytes.right(80).constData());
+            const QByteArray first = expectedCsv().split('\n')[1];
+            QVERIFY(bytes.endsWith("10" + first.mid(first.indexOf(',')) + '\n'));
+        }
+    }
+}
+
+void TestLogProgram::namesAreBytes()
+{
+    // A port and an output whose names are no UTF-8, as the shell passes $'p\xe4rt'.
+    QTemporaryDir dir;
+    Simulator sim;
+    const QString device = sim.start(readingsScript() + "pause 30000\n");
+    const QByteArray link = QFile::encodeName(dir.path()) + "/p\xe4rt";
+    QCOMPARE(::symlink(QFile::encodeName(device).constData(), link.constData()), 0);
+    QProcess logger;
+    startLogger(logger,
+        {"-c",
+            "exec \"$0\" --port \"$(printf '%s/p\\344rt' \"$1\")\" --count 2"
+            " --output \"$(printf '%s/out\\344.csv' \"$1\")\"",
+            QStringLiteral(KALVENDO_LOG_EXE), dir.path()},
+        {}, QStringLiteral("/bin/sh"));
+    QVERIFY(ended(logger));
+    QCOMPARE(logger.exitCode(), 0);
+    const QByteArray outName = QFile::encodeName(dir.path()) + "/out\xe4.csv";
+    QVERIFY(::access(outName.constData(), R_OK) == 0);
+    const int fd = ::open(outName.constData(), O_RDONLY);
+    QVERIFY(fd >= 0);
+    char buffer[1024];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    const QList<QByteArray> lines = expectedCsv().split('\n');
+    QCOMPARE(QByteArray(buffer, int(n)), lines[0] + '\n' + lines[1] + '\n' + lines[2] + '\n');
+    // QTemporaryDir cannot name these to remove them.
+    ::unlink(outName.constData());
+    ::unlink(link.constData());
+}
+
+void TestLogProgram::aCutFrameInventsNoReading()
+{
+    // Noise, and the head of a frame, each followed at once by a whole frame: the header
+    // bytes of the frame after the head look like digits, so the first eight bytes would
+    // pass for a reading ("01.120 V") that was never sent.
+    Simulator sim;
+    const QString device = sim.start("repeat 20 {\nnoise 5 pause=0\n"
+                                     "reading func=2 range=1 value=1.234 pause=45\n"
+                                     "partial 5 pause=0\n"
+                                     "reading func=2 range=1 value=2.345 pause=45\n}\n"
+                                     "pause 30000\n");
+    QProcess logger;
+    startLogger(logger, {"--port", device, "--count", "40", "--format", "tsv"});
+    QVERIFY(ended(logger));
+    QCOMPARE(logger.exitCode(), 0);
+    const QList<QByteArray> lines = logger.readAllStandardOutput().trimmed().split('\n');
+    QCOMPARE(lines.size(), 41);
+    for (int i = 1; i <= 40; ++i)
+        QCOMPARE(
+            lines[i].split('\t').value(2), i % 2 ? QByteArray("01.234") : QByteArray("02.345"));
 }
 
 void TestLogProgram::aPseudoTerminalThatGoesEndsTheRun()
@@ -453,6 +719,10 @@ void TestLogProgram::failures_data()
         << QStringList{"--output", "/dev/full"} << true << 1 << "Schreiben in /dev/full misslungen";
     QTest::newRow("usage") << QStringList{"--format", "xml"} << false << 2
                            << "Unbekanntes Format „xml“";
+    QTest::newRow("a duration beyond a year")
+        << QStringList{"--duration", "1e9"} << false << 2 << "höchstens 31622400 (366 Tage)";
+    QTest::newRow("a port held, named by a link") << QStringList{
+        "--port", "HELD-LINK"} << true << 1 << "wird schon von einem anderen Programm benutzt";
 }
 
 void TestLogProgram::failures()
@@ -467,12 +737,19 @@ void TestLogProgram::failures()
     if (withSimulator) {
         const QString device = sim.start("reading func=2 range=1 value=1 pause=40\npause 30000\n");
         QVERIFY(!device.isEmpty());
-        if (arguments.contains("HELD")) {
+        const qsizetype held = std::max(arguments.indexOf("HELD"), arguments.indexOf("HELD-LINK"));
+        if (held >= 0) {
             startLogger(holder, {"--port", device});
             QVERIFY(holder.waitForStarted());
             QTRY_VERIFY(holder.bytesAvailable() > 0 || holder.state() != QProcess::Running);
-            arguments.replace(arguments.indexOf("HELD"), device);
-            message.prepend(device + u' ');
+            // By another name of the same device; as root too, which passes TIOCEXCL.
+            QString name = device;
+            if (arguments[held] == QLatin1String("HELD-LINK")) {
+                name = sim.dir.filePath("meter");
+                QVERIFY(QFile::link(device, name));
+            }
+            arguments.replace(held, name);
+            message.prepend(name + u' ');
         } else {
             arguments << "--port" << device;
         }

@@ -97,13 +97,17 @@ private slots:
 
 void TestFrameSplitter::lineWithFaults_data()
 {
-    QTest::addColumn<int>("fault"); // 0 none, 1 noise, 2 partial frame, 3 frames glued
+    // 0 none, 1 noise, 2 partial frame, 3 frames glued, 4 the head of a frame and at once a
+    // whole one, 5 noise and at once a frame
+    QTest::addColumn<int>("fault");
     QTest::addColumn<int>("pauseMs");
     QTest::newRow("the meter's pace") << 0 << 250;
     QTest::newRow("the shortest pause") << 0 << 25;
     QTest::newRow("noise between frames") << 1 << 45;
     QTest::newRow("cut frames between frames") << 2 << 45;
     QTest::newRow("frames glued together") << 3 << 45;
+    QTest::newRow("a cut frame's head right before a frame") << 4 << 45;
+    QTest::newRow("noise right before a frame") << 5 << 45;
 }
 
 void TestFrameSplitter::lineWithFaults()
@@ -114,6 +118,12 @@ void TestFrameSplitter::lineWithFaults()
     Line line;
     const QList<QByteArray> frames = someFrames(40);
     for (int i = 0; i < frames.size(); ++i) {
+        // The frame's header bytes look like digits: taken from the front, the head and the
+        // frame's first bytes would pass for a frame.
+        if (fault == 4)
+            line.send(frames[(i + 1) % frames.size()].left(1 + i % 7));
+        if (fault == 5)
+            line.send(noise(random, 1 + i % 7));
         line.send(frames[i]);
         if (fault == 3 && i % 2 == 0)
             continue; // the next frame follows at once
@@ -122,7 +132,7 @@ void TestFrameSplitter::lineWithFaults()
             line.send(noise(random, 1 + i % 7));
         if (fault == 2)
             line.send(frames[i].left(1 + i % 7));
-        if (fault)
+        if (fault == 1 || fault == 2)
             line.pause(pauseMs);
     }
     QCOMPARE(line.frames, frames);
@@ -204,7 +214,8 @@ void TestFrameSplitter::aLineThatNeverPausesStaysBounded()
     Line line;
     line.send(noise(random, 20000));
     QVERIFY(line.frames.isEmpty());
-    QVERIFY(!line.splitter.waiting()); // stray bytes are dropped as they come
+    // Dropped as they pile up: never more than a bounded number wait.
+    QVERIFY(line.stray.size() >= 20000 - FrameSplitter::maxWaiting);
     // The same once timing cannot tell: waiting bytes are decided before they pile up.
     line.holdReader();
     line.send(noise(random, 20000));

@@ -146,26 +146,33 @@ void TestReadingPipeline::firstReadingOfRun()
 void TestReadingPipeline::strayBytesBeforeAPauseAreDropped()
 {
     Rig rig;
-    // Noise, then a quiet line, then a whole frame: the frame is taken whole.
+    // Noise, then a quiet line, then a whole frame: the frame is taken whole once the
+    // pause after it shows that it is.
     rig.comm.deliver("\x55\xAA\x01", 1000);
     rig.comm.deliver(microfarads(4321), 1100);
+    QCOMPARE(rig.vars.recordCount, 0);
+    rig.comm.lineIdle(1150);
     QCOMPARE(rig.vars.recordCount, 1);
     QCOMPARE(rig.vars.log[1].valueText, QStringLiteral("04321"));
 
     // A frame arriving in pieces within its own timing is one frame.
     rig.comm.deliver(microfarads(1111).left(3), 2000);
     rig.comm.deliver(microfarads(1111).mid(3), 2012);
+    rig.comm.lineIdle(2060);
     QCOMPARE(rig.vars.recordCount, 2);
     QCOMPARE(rig.vars.log[2].valueText, QStringLiteral("01111"));
 
-    // Stray bytes right before a frame, without a pause: the 11 bytes are dropped.
+    // Stray bytes right before a frame, without a pause: the frame ends where the bytes
+    // end, and the bytes before it are dropped.
     rig.comm.deliver("\x01\x02\x03", 3000);
     rig.comm.deliver(microfarads(2222), 3005);
-    QCOMPARE(rig.vars.recordCount, 2);
+    rig.comm.lineIdle(3060);
+    QCOMPARE(rig.vars.recordCount, 3);
+    QCOMPARE(rig.vars.log[3].valueText, QStringLiteral("02222"));
     QCOMPARE(rig.comm.InBufferCount(), 0);
-    rig.now = 3005;
+    rig.now = 3060;
     rig.send(microfarads(3333));
-    QCOMPARE(rig.vars.log[3].valueText, QStringLiteral("03333"));
+    QCOMPARE(rig.vars.log[4].valueText, QStringLiteral("03333"));
 }
 
 void TestReadingPipeline::barGraph_data()

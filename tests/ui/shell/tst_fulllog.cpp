@@ -50,6 +50,8 @@ void TestFullLog::limitAfterTheLastFrame()
         rig.comm.deliver(QByteArrayView(reinterpret_cast<const char *>(step.bytes.data()),
                              qsizetype(step.bytes.size())),
             now);
+        // The reader sees the pause after the bytes.
+        rig.comm.lineIdle(now + qint64(step.bytes.size() * 4 + step.pauseAfterMs) - 1);
         if (step.wholeFrames == 1) {
             MeterFrame f;
             std::copy_n(step.bytes.begin(), 8, f.begin());

@@ -139,10 +139,13 @@ void TestMainForm::unloadQuestion_data()
     QTest::addColumn<bool>("chooseName");
     QTest::addColumn<int>("questions");
     QTest::addColumn<bool>("written");
-    QTest::newRow("empty log asks nothing") << 0 << QList<bool>{} << false << 0 << false;
-    QTest::newRow("No writes nothing") << 2 << QList<bool>{false} << false << 1 << false;
-    QTest::newRow("Yes then cancel") << 2 << QList<bool>{true} << false << 1 << false;
-    QTest::newRow("Yes and a name") << 2 << QList<bool>{true} << true << 1 << true;
+    QTest::addColumn<bool>("bySignal"); // a logout or a stop from the system
+    QTest::newRow("empty log asks nothing") << 0 << QList<bool>{} << false << 0 << false << false;
+    QTest::newRow("No writes nothing") << 2 << QList<bool>{false} << false << 1 << false << false;
+    QTest::newRow("Yes then cancel") << 2 << QList<bool>{true} << false << 1 << false << false;
+    QTest::newRow("Yes and a name") << 2 << QList<bool>{true} << true << 1 << true << false;
+    QTest::newRow("a signal closes without asking")
+        << 2 << QList<bool>{true} << true << 0 << false << true;
 }
 
 void TestMainForm::unloadQuestion()
@@ -150,6 +153,7 @@ void TestMainForm::unloadQuestion()
     QFETCH(int, records);
     QFETCH(QList<bool>, answers);
     QFETCH(bool, chooseName);
+    QFETCH(bool, bySignal);
     QTemporaryDir dir;
     MainRig rig;
     rig.portMap.bridge = QStringLiteral("COM1");
@@ -161,7 +165,10 @@ void TestMainForm::unloadQuestion()
     const QString file = dir.filePath("exit.txt");
     if (chooseName)
         rig.mainDialog.answers = {file};
-    form.close();
+    if (bySignal)
+        form.endForSignal();
+    else
+        form.close();
     QVERIFY(!rig.comm.PortOpen());
     QTEST(int(rig.messages.asked.size()), "questions");
     if (!rig.messages.asked.isEmpty())
@@ -189,12 +196,12 @@ void TestMainForm::stripIsOfflineWhileTheExitQuestionIsUp()
         QVERIFY(!rig.comm.PortOpen());
         QVERIFY(!control<QLabel>(strip, "Label1(0)")->isHidden()); // OFFLINE
         QVERIFY(control<QLabel>(strip, "Label1(1)")->isHidden());
-        QCOMPARE(control<QLabel>(strip, "Image3(0)")->property("pictureIndex").toInt(),
-            1); // the red signs
-        QVERIFY(
-            !control<QLabel>(form.showForm(), "Label5")->isHidden()); // the readout's large OFFLINE
-        QVERIFY(!control<QTimer>(strip, "btn_connTimer")
-                     ->isActive()); // nothing invites a new connection
+        const QLabel *link = control<QLabel>(strip, "Image3(0)");
+        QCOMPARE(link->property("pictureIndex").toInt(), 1); // the red signs
+        const QLabel *readoutOffline = control<QLabel>(form.showForm(), "Label5");
+        QVERIFY(!readoutOffline->isHidden()); // the readout's large OFFLINE
+        // Nothing invites a new connection.
+        QVERIFY(!control<QTimer>(strip, "btn_connTimer")->isActive());
         QVERIFY(!control<QTimer>(strip, "reconnectTimer")->isActive());
         QVERIFY(!control<QTimer>(strip, "Timer1")->isActive());
     };

@@ -58,6 +58,7 @@ struct Rig : PipelineRig {
         now += 250;
         clock.current = clock.current.addSecs(1);
         comm.deliver(bytes, now);
+        comm.lineIdle(now + 30); // the pause after it, seen
     }
 
     QStringList row(int r) const
@@ -82,6 +83,7 @@ private slots:
     void threeReadingsNewestOnTop();
     void scrolledTableKeepsItsRowsInView();
     void newRowsOnScreenEqualTheTableDrawnWhole();
+    void columnsFitTheirLongestTexts_data();
     void columnsFitTheirLongestTexts();
     void newEmptiesTheTable();
     void limitResetWritesFUN();
@@ -403,14 +405,38 @@ void TestDataForm::newRowsOnScreenEqualTheTableDrawnWhole()
     QVERIFY2(screenIsWhole(), "after new");
 }
 
+void TestDataForm::columnsFitTheirLongestTexts_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<bool>("functionsWhole"); // else the function column gives way
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << true;
+    QTest::newRow("C, as under LANG=C") << QLocale::c() << false;
+    QTest::newRow("US English") << QLocale(QLocale::English, QLocale::UnitedStates) << false;
+}
+
 void TestDataForm::columnsFitTheirLongestTexts()
 {
+    QFETCH(QLocale, locale);
+    QFETCH(bool, functionsWhole);
     Rig r;
-    QHeaderView *columns = control<ReadingGrid>(&r.form, "MSFlexGrid1")->horizontalHeader();
-    const QFontMetrics metrics(control<ReadingGrid>(&r.form, "MSFlexGrid1")->font());
-    QVERIFY(columns->sectionSize(1) > metrics.horizontalAdvance(QStringLiteral("DC+AC Spannung")));
-    QVERIFY(columns->sectionSize(4)
-        > metrics.horizontalAdvance(r.forms.stamp(QDate(2012, 12, 28), QTime(20, 58, 58))));
+    const LocaleForms forms(locale);
+    DataForm form{r.vars, r.page, r.clock, forms, r.dialog, r.messages, r.printer, {}};
+    form.Form_Load();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ReadingGrid *grid = control<ReadingGrid>(&form, "MSFlexGrid1");
+    QHeaderView *columns = grid->horizontalHeader();
+    const QFontMetrics metrics(grid->font());
+    QCOMPARE(columns->sectionSize(1) > metrics.horizontalAdvance(QStringLiteral("DC+AC Spannung")),
+        functionsWhole);
+    QVERIFY(columns->sectionSize(1) > metrics.horizontalAdvance(QStringLiteral("DC Spannung")));
+    // The stamp of any day of the year, in this locale's forms, is seen whole without
+    // scrolling sideways.
+    QVERIFY(columns->length() <= grid->viewport()->width());
+    for (const QDate day : {QDate(2026, 5, 13), QDate(2026, 12, 28), QDate(2026, 9, 30)}) {
+        const QString stamp = forms.stamp(day, QTime(20, 58, 58));
+        QVERIFY2(columns->sectionSize(4) > metrics.horizontalAdvance(stamp), qPrintable(stamp));
+    }
     QCOMPARE(columns->sectionResizeMode(1), QHeaderView::Interactive); // the user may widen it
 }
 
