@@ -6,13 +6,19 @@ read from /proc/PID/stat, with the graph window closed and open; and the time fr
 to the first painted window.
 
     bench/desk_cpu.py [--seconds N] [--warmup N] [--pace 100|fastest] [--graph closed|open]
-                      [--through N] [--kalvendo EXE] [--metersim EXE]
+                      [--through N] [--compare OTHER [--rounds N]] [--kalvendo EXE]
+                      [--metersim EXE]
 
 --warmup waits that long with readings arriving before measuring (3 s by default); a
 minute or so lets the table fill past the point where its scroll bar stops changing.
 --through N runs the fastest pace with the graph closed until N readings (49999 fills
 the log to one short of its limit, about an hour) and prints a window at the start and
 after every 5000 readings.
+
+--compare OTHER runs the cases for this build and for OTHER, taking turns round by round
+(--rounds, 3 by default; the first build alternates), and prints for each case both builds'
+medians of the program's and the X server's time per reading and their peak resident
+memory, and OTHER's ratio to this build's.
 
 Prints one line per case. Run it on a quiet machine: other processes' work does not count
 (only these processes' own times do), but they stretch the run.
@@ -38,12 +44,17 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / TICKS  # utime, stime
 
 
-def rss_mib(pid):
+def memory_mib(pid, field):
+    """VmRSS (now) or VmHWM (the peak so far) of a process, in MiB."""
     with open(f"/proc/{pid}/status") as f:
         for line in f:
-            if line.startswith("VmRSS:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1]) / 1024
     return 0.0
+
+
+def rss_mib(pid):
+    return memory_mib(pid, "VmRSS")
 
 
 def recorded(path):
@@ -95,6 +106,7 @@ def run_case(pause_ms, graph_open, seconds, warmup):
             "program_share": (cpu1 - cpu0) / seconds * 100,
             "startup_s": startup,
             "rss_mib": rss_mib(program),
+            "peak_mib": memory_mib(program, "VmHWM"),
         }
 
 
@@ -130,6 +142,48 @@ def run_growth(through, seconds, every=5000):
                 next_at, last = through - 2 * readings, True
 
 
+def cases(args):
+    for pause_ms, pace in ((100, "100 ms"), (20, "fastest")):
+        if args.pace and args.pace != pace.split()[0]:
+            continue
+        for graph_open in (False, True):
+            if args.graph and args.graph != ("open" if graph_open else "closed"):
+                continue
+            yield pause_ms, pace, graph_open
+
+
+def compare(args, this, other):
+    """Both builds in turns, case by case; the medians of each and the other's ratios."""
+    def median(values):
+        values = sorted(values)
+        middle = len(values) // 2
+        return values[middle] if len(values) % 2 else (values[middle - 1] + values[middle]) / 2
+
+    for pause_ms, pace, graph_open in cases(args):
+        runs = {this: [], other: []}
+        for round_ in range(args.rounds):
+            for exe in (this, other) if round_ % 2 == 0 else (other, this):
+                deskrig.KALVENDO = exe
+                runs[exe].append(run_case(pause_ms, graph_open, args.seconds, args.warmup))
+                r = runs[exe][-1]
+                print(f"  round {round_ + 1} {os.path.relpath(exe)}: {r['program_ms']:.2f} ms, "
+                      f"Xvfb {r['x_ms']:.2f} ms, peak RSS {r['peak_mib']:.1f} MiB", flush=True)
+        summary = {}
+        for exe, results in runs.items():
+            summary[exe] = (median([r["program_ms"] for r in results]),
+                            median([r["x_ms"] for r in results]),
+                            max(r["peak_mib"] for r in results))
+        print(f"pace {pace:7} graph {'open  ' if graph_open else 'closed'}, medians of "
+              f"{args.rounds} rounds:")
+        for exe in (this, other):
+            ms, x_ms, peak = summary[exe]
+            print(f"  {os.path.relpath(exe)}: kalvendo {ms:.2f} ms/reading, Xvfb {x_ms:.2f} "
+                  f"ms/reading, peak RSS {peak:.1f} MiB")
+        ratios = [o / t if t else float("nan") for o, t in zip(summary[other], summary[this])]
+        print(f"  other / this: kalvendo {ratios[0]:.2f}, Xvfb {ratios[1]:.2f}, "
+              f"peak RSS {ratios[2]:.2f}", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seconds", type=float, default=30)
@@ -138,6 +192,8 @@ def main():
     parser.add_argument("--graph", choices=("closed", "open"), help="only this case")
     parser.add_argument("--through", type=int, metavar="N",
                         help="instead: the fastest pace up to N readings, a line every 5000")
+    parser.add_argument("--compare", metavar="OTHER", help="another build's kalvendo, in turns")
+    parser.add_argument("--rounds", type=int, default=3, help="turns of each build (--compare)")
     parser.add_argument("--kalvendo", default=os.environ.get("KALVENDO_EXE", "build/bin/kalvendo"))
     parser.add_argument("--metersim", default=os.environ.get(
         "METERSIM_EXE", "build/tools/metersim/kalvendo-metersim"))
@@ -147,18 +203,16 @@ def main():
     if args.through:
         run_growth(args.through, args.seconds)
         return
-    for pause_ms, pace in ((100, "100 ms"), (20, "fastest")):
-        if args.pace and args.pace != pace.split()[0]:
-            continue
-        for graph_open in (False, True):
-            if args.graph and args.graph != ("open" if graph_open else "closed"):
-                continue
-            r = run_case(pause_ms, graph_open, args.seconds, args.warmup)
-            print(f"pace {pace:7} graph {'open  ' if graph_open else 'closed'}: "
-                  f"{r['readings_per_s']:5.1f} readings/s, kalvendo {r['program_ms']:.2f} ms"
-                  f"/reading ({r['program_share']:.1f} % of a core), Xvfb {r['x_ms']:.2f} "
-                  f"ms/reading, first painted window {r['startup_s']:.2f} s, "
-                  f"RSS {r['rss_mib']:.1f} MiB", flush=True)
+    if args.compare:
+        compare(args, deskrig.KALVENDO, os.path.abspath(args.compare))
+        return
+    for pause_ms, pace, graph_open in cases(args):
+        r = run_case(pause_ms, graph_open, args.seconds, args.warmup)
+        print(f"pace {pace:7} graph {'open  ' if graph_open else 'closed'}: "
+              f"{r['readings_per_s']:5.1f} readings/s, kalvendo {r['program_ms']:.2f} ms"
+              f"/reading ({r['program_share']:.1f} % of a core), Xvfb {r['x_ms']:.2f} "
+              f"ms/reading, first painted window {r['startup_s']:.2f} s, "
+              f"RSS {r['rss_mib']:.1f} MiB, peak {r['peak_mib']:.1f} MiB", flush=True)
 
 
 if __name__ == "__main__":
