@@ -3,6 +3,7 @@
 #include "core/files/nativename.h"
 #include "platform/gui/accessibility.h"
 #include "platform/serial/endingsignals.h"
+#include "ui/readout/showform.h"
 #include "ui/shell/mainform.h"
 #include "ui/shell/programparts.h"
 
@@ -113,6 +114,7 @@ int Main(int argc, char *argv[])
         return 1;
     }
     installAccessibleRoles();
+    allowLargeReadoutGlyphs();
     std::optional<DisplayWatch> watch(std::in_place);
     QApplication app(argc, argv);
     watch.reset();

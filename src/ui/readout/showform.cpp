@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "showform.h"
 
-#include "valuelabel.h"
 
 #include "core/log/gvarmod.h"
 #include "core/page/chartgeometry.h"
@@ -141,7 +140,7 @@ void ShowForm::buildReadout()
     Picture8->setGeometry(128, 48, 33, 17);
     Picture8->setPixmap(picture(QStringLiteral("continuity"), {30, 15}));
 
-    Label4 = new ValueLabel(this); // the same as a QLabel, drawn for less
+    Label4 = new QLabel(this);
     Label4->setGeometry(16, 56, 441, 97);
     Label4->setFont(uiFont(QStringLiteral("Arial"), 72));
     Label4->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -321,4 +320,14 @@ void ShowForm::Command1_Click()
     ++m_state.minWrites;
     m_extremes.reset();
     drawReadout(m_state);
+}
+
+// The reading's digits are 96 pixels high, and Qt keeps glyphs in its cache only up to 64:
+// a larger one is filled from its outline at every paint, several times a second. With the
+// cache taking them, a new reading's digits are copied. Qt reads the limit once, at the
+// first text it draws; a limit the user has set stands.
+void allowLargeReadoutGlyphs()
+{
+    if (!qEnvironmentVariableIsSet("QT_MAX_CACHED_GLYPH_SIZE"))
+        qputenv("QT_MAX_CACHED_GLYPH_SIZE", "96");
 }

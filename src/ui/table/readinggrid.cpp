@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "readinggrid.h"
 
-#include "keptcelldelegate.h"
-
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -59,7 +57,6 @@ private:
 ReadingGrid::ReadingGrid(QWidget *parent) : QTableView(parent)
 {
     setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
-    setItemDelegate(new KeptCellDelegate(this));
 }
 
 void ReadingGrid::layOutNow()

@@ -13,6 +13,9 @@
 // lays out and paints the whole view as a table view does.
 // The vertical scroll bar, whose range grows with every reading, is repainted only when
 // its look changes (once its handle has shrunk to its smallest, it no longer does).
+// Both lean on how QTableView lays itself out (doItemsLayout, updateGeometries, the
+// header's offset), as checked with Qt 6.4.2: with another Qt, the table's form test and the
+// desk's screen comparison say whether the screen is still a table view's.
 class ReadingGrid final : public QTableView {
     Q_OBJECT
 public:
