@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "showform.h"
 
-
 #include "core/log/gvarmod.h"
 #include "core/page/chartgeometry.h"
 #include "core/pipeline/readoutstate.h"

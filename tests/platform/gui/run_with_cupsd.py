@@ -73,14 +73,18 @@ Sandboxing Relaxed
                              env=env, start_new_session=True)
     try:
         deadline = time.monotonic() + 15
-        while subprocess.run(["lpstat", "-r"], env=env, capture_output=True).returncode != 0:
+        # lpstat -r ends with 0 either way; only its words, in English, tell.
+        while b"scheduler is running" not in subprocess.run(
+                ["lpstat", "-r"], env=dict(env, LC_ALL="C"), capture_output=True).stdout:
             if cupsd.poll() is not None or time.monotonic() > deadline:
                 print("cupsd did not start", file=sys.stderr)
                 return 1
             time.sleep(0.1)
 
         def admin(*args):
-            subprocess.run(["lpadmin", *args], env=env, check=True, capture_output=True)
+            done = subprocess.run(["lpadmin", *args], env=env, capture_output=True, text=True)
+            if done.returncode != 0:
+                raise RuntimeError(f"lpadmin {' '.join(args)}: {done.stderr.strip()}")
 
         admin("-p", "pdf", "-E", "-v", "file:///dev/null", "-P", PPD)
         admin("-p", "margins", "-E", "-v", "file:///dev/null", "-P", margins_ppd)

@@ -22,7 +22,7 @@ class LockFile {
 public:
     LockFile(const QString &device, qint64 pid)
         : m_path(QStringLiteral("/run/lock/LCK..")
-              + QString(device).remove(QStringLiteral("/dev/")).replace(u'/', u'_'))
+            + QString(device).remove(QStringLiteral("/dev/")).replace(u'/', u'_'))
     {
         QFile f(m_path);
         m_ok = f.open(QIODevice::WriteOnly);
