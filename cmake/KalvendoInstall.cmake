@@ -86,8 +86,11 @@ up to 50000 readings, lists them in a table, draws them as a trend chart and
 in a larger graph window, saves them as a text report or a tab-separated
 export and prints the table and the chart. Its user interface is German.
 
-kalvendo-log writes one line per reading (CSV, TSV or JSON Lines) without a
-display, for logging over ssh or as a service. kalvendo-metersim simulates the
+kalvendo-log writes one line per reading (CSV, TSV, JSON Lines or InfluxDB line
+protocol) without a display, for logging over ssh or as a service, from one meter
+or several on one clock, into a file per day if wished, and can publish every
+reading to an MQTT broker without losing one while the broker is away.
+kalvendo-metersim simulates the
 meter on a pseudo-terminal, to try Kalvendo without it. A udev rule lets the
 user at the seat open the meter's bridge without joining the dialout group.]=])
 set(CPACK_PACKAGE_INSTALL_DIRECTORY /usr)
@@ -96,9 +99,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://kalvendo.org/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window system's plugins, the German dialogs and the stand-in for Arial are loaded
-# at run time, so no library dependency names them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
+# The window system's plugins, the German dialogs, the stand-in for Arial and libmosquitto
+# (for publishing to a broker) are loaded at run time, so no library dependency names them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation, libmosquitto1")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, cups")
 # The binaries go stripped into the package and their debug symbols into kalvendo-dbgsym
 # (a .ddeb beside the .deb), found again by build id under /usr/lib/debug/.build-id.

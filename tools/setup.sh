@@ -20,6 +20,7 @@ packages=(
   openbox xdotool x11-utils python3-pil python3-xlib
   dbus dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   weston qt6-wayland
+  libmosquitto-dev mosquitto mosquitto-clients python3-paho-mqtt openssl
   lintian appstream groff-base devscripts
 )
 

@@ -13,9 +13,13 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import sys
 import time
 
 from PIL import Image, ImageGrab
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from waiting import wait_for  # noqa: E402,F401  (the desk tests take it from here)
 
 KALVENDO = os.environ.get("KALVENDO_EXE", "kalvendo")
 METERSIM = os.environ.get("METERSIM_EXE", "kalvendo-metersim")
@@ -37,17 +41,6 @@ TABLE = (516, 120, 900, 600)  # the table's rows, without its scroll bar
 FIRST_ROW_TOP = 123  # the grid line above the table's first row
 ROW_HEIGHT = 17
 NR_COLUMN = (518, 556)  # the reading numbers' column
-
-
-def wait_for(condition, timeout=10.0, step=0.05, what="condition"):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(step)
 
 
 def holds(condition, seconds, step=0.05, what="condition"):

@@ -16,13 +16,17 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <vector>
 
+class MeterPublisher;
+class MqttClient;
 class QSocketNotifier;
 
-// One run of the logger: the line's reader, the output, and what ends the run (a count of
-// lines, a duration, a signal, a device that is gone for good, a failed write). Readings
-// arrive on the reader's thread and are written here, on the main thread, one whole line at
-// a time; a signal is taken between two lines, so a line is never cut.
+// One run of the logger: the meters' lines, the output, the broker, and what ends the run (a
+// count of lines, a duration, a signal, no meter left that can come back, a failed write, a
+// broker that refuses the login). Each meter's readings arrive on its reader's thread and
+// are written here, on the main thread, one whole line at a time, in the order they came; a
+// signal is taken between two lines, so a line is never cut.
 class LogSession final : public QObject {
     Q_OBJECT
 public:
@@ -35,28 +39,53 @@ public:
     LogSession(const LogOptions &options, const Places &places, int signalFd);
     ~LogSession() override;
 
-    // Finds and opens the port and the output and writes the header. Returns nothing once the
-    // run is under way; else the status to end with, the reason in *error.
+    // Finds and opens the ports, the output and the broker's spool, and writes the header.
+    // Returns nothing once the run is under way; else the status to end with, the reason in
+    // *error.
     std::optional<int> start(QString *error);
 
 private:
+    // One meter: its port and line, its own count of readings, its interval of --every and
+    // its way to the broker.
+    struct Meter {
+        QString name; // empty for the one meter of a plain run
+        QString device;
+        std::optional<DeviceIdentity> identity;
+        std::unique_ptr<SerialReader> reader;
+        QTimer reconnectTimer;
+        bool gone = false; // went away and cannot come back
+        qint64 readings = 0;
+        IntervalStats interval;
+        qint64 intervalIndex = 0; // of the readings in interval
+        qint64 nextIndex = 0; // no reading goes into an interval already written
+        std::unique_ptr<MqttClient> client;
+        std::unique_ptr<MeterPublisher> publisher;
+    };
+
     struct Arrival {
+        std::size_t meter;
         QByteArray frame;
         QDateTime time;
         qint64 monotonicMs = 0;
     };
 
-    bool openReader(const QString &device, SerialReader::OpenResult *result);
+    std::optional<int> openMeter(std::size_t index, const QString &portName, QString *error);
+    std::optional<int> startPublishing(QString *error);
+    bool openReader(std::size_t index, const QString &device, SerialReader::OpenResult *result);
     void frameArrived(const Arrival &arrival);
-    void deviceLost(const QString &reason);
-    void lookForDevice();
+    void deviceLost(std::size_t index, const QString &reason);
+    void lookForDevice(std::size_t index);
+    // The file the line of a reading at `when` goes to, opened anew when a name with time
+    // fields changes.
+    LogWriter::Result useOutputFor(const QDateTime &when, QString *error);
     bool writeLine(const LoggedReading &reading, const IntervalSummary *summary);
-    void flushInterval();
+    void flushInterval(Meter &meter);
     void armIntervalTimer();
     void intervalTimer_Timer();
     void syncTimer_Timer();
     void signalArrived();
     void finish(int code, const QString &error = {});
+    void drainPublishers();
     // The output stopped taking lines and the run was ended meanwhile: what is lost is told.
     void outputStopped(qint64 nr);
     void notice(const QString &text) const;
@@ -67,27 +96,22 @@ private:
     Places m_places;
     const LocaleForms m_forms;
     const SysfsDeviceFinder m_devices;
-    LogWriter m_writer;
-    std::unique_ptr<SerialReader> m_reader;
-    QString m_device;
-    std::optional<DeviceIdentity> m_identity;
+    int m_signalFd = -1;
+    std::unique_ptr<LogWriter> m_writer;
+    QString m_outputName; // the file written now, its time fields expanded
+    std::vector<std::unique_ptr<Meter>> m_meters;
+    QDateTime m_runStart;
 
-    qint64 m_readings = 0;
     qint64 m_lines = 0;
-    std::atomic<qint64> m_arrived{0}; // frames the reader has handed over
+    bool m_finished = false;
+    std::atomic<qint64> m_arrived{0}; // frames the readers have handed over
     qint64 m_taken = 0; // of them, those taken here
     qint64 m_unwrittenFrom = 0; // the first reading whose line the output did not take
-    bool m_finished = false;
-
+    QString m_spoolFailure; // why a reading could not be kept for the broker
     qint64 m_startMs = 0;
-    IntervalStats m_interval;
-    qint64 m_intervalIndex = 0; // of the readings in m_interval
-    qint64 m_nextIndex = 0; // no reading goes into an interval already written
 
     QTimer m_syncTimer;
     QTimer m_intervalTimer;
-    QTimer m_reconnectTimer;
     QTimer m_durationTimer;
     QSocketNotifier *m_signals = nullptr;
-    int m_signalFd = -1;
 };

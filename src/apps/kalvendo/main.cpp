@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // MainMod: start-up of the program.
 #include "core/files/nativename.h"
+#include "core/logger/mqttsettings.h"
 #include "platform/gui/accessibility.h"
 #include "platform/serial/endingsignals.h"
 #include "ui/readout/showform.h"
@@ -133,10 +134,48 @@ int Main(int argc, char *argv[])
                        "USB-Brücke des Messgeräts zu suchen."),
         QStringLiteral("gerät"));
     parser.addOption(portOption);
+    // Beside the window, the readings may go to an MQTT broker, as kalvendo-log sends them.
+    std::vector<QCommandLineOption> mqttOptions;
+    for (const MqttOptionRule &rule : mqttOptionRules()) {
+        mqttOptions.emplace_back(QString::fromLatin1(rule.name), QString::fromUtf8(rule.help),
+            rule.valueName ? QString::fromUtf8(rule.valueName) : QString());
+        parser.addOption(mqttOptions.back());
+    }
     // The arguments as given: a device named by any bytes stays that device.
     parser.process(argumentsAsGiven(argc, argv));
+    MqttSettings mqtt;
+    for (std::size_t i = 0; i < mqttOptions.size(); ++i) {
+        if (!parser.isSet(mqttOptions[i]))
+            continue;
+        const QString error
+            = mqttOptionRules()[qsizetype(i)].apply(mqtt, parser.value(mqttOptions[i]));
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "kalvendo: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
 
     ProgramParts parts;
+    if (mqtt.enabled()) {
+        if (mqtt.spool.isEmpty())
+            mqtt.spool = defaultSpoolFolder(QStringLiteral("kalvendo"));
+        QString password;
+        QString warning;
+        QString error;
+        if (!readMqttPassword(mqtt, &password, &warning, &error)
+            || !parts.startPublishing(mqtt, password, &error)) {
+            std::fprintf(stderr, "kalvendo: %s\n", qPrintable(error));
+            return 1;
+        }
+        if (!warning.isEmpty())
+            std::fprintf(stderr, "kalvendo: %s\n", qPrintable(warning));
+        // A broker that refuses the login stops the publishing; the window goes on.
+        QObject::connect(&parts.publishing->publisher, &MeterPublisher::refused, &app,
+            [&parts](const QString &reason) {
+                std::fprintf(stderr, "kalvendo: %s\n", qPrintable(reason));
+                parts.publishing->publisher.stop();
+            });
+    }
     MainForm mainForm(parts.services());
     parts.setDialogParent(&mainForm);
     // A logout or a stop from the system closes the port as the window's close does, so

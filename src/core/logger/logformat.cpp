@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -33,8 +34,9 @@ QString minMaxText(int mode)
     }
 }
 
-// The time of arrival to the second, with the offset of local time then, always as
-// +hh:mm (also +00:00 where Qt would write Z).
+} // namespace
+
+// Also +00:00 where Qt would write Z.
 QString isoTime(const QDateTime &time)
 {
     const int offset = time.offsetFromUtc();
@@ -45,6 +47,8 @@ QString isoTime(const QDateTime &time)
               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
+namespace {
+
 QString jsonNumberOrNull(const QString &number)
 {
     return number.isEmpty() ? QStringLiteral("null") : number;
@@ -53,7 +57,10 @@ QString jsonNumberOrNull(const QString &number)
 QString csvLine(const LoggedReading &r, const IntervalSummary *summary)
 {
     const MeterReading &m = r.reading;
-    QStringList fields{QString::number(r.nr), isoTime(r.time), csvField(r.texts.funcName),
+    QStringList fields;
+    if (!r.meter.isEmpty())
+        fields << csvField(r.meter);
+    fields << QStringList{QString::number(r.nr), isoTime(r.time), csvField(r.texts.funcName),
         csvField(m.valueText), csvField(r.texts.unit), plainNumber(m), boolText(m.overload),
         boolText(m.autoRange), boolText(m.hold), boolText(m.relative), minMaxText(m.minMaxMode)};
     if (summary)
@@ -61,10 +68,11 @@ QString csvLine(const LoggedReading &r, const IntervalSummary *summary)
     return fields.join(u',');
 }
 
-QString jsonLine(const LoggedReading &r, const IntervalSummary *summary)
+// The keys of a reading's JSON object, from "nr" on, without the braces.
+QString jsonKeys(const LoggedReading &r, const IntervalSummary *summary)
 {
     const MeterReading &m = r.reading;
-    QString line = QStringLiteral("{\"nr\":") + QString::number(r.nr) + QStringLiteral(",\"time\":")
+    QString line = QStringLiteral("\"nr\":") + QString::number(r.nr) + QStringLiteral(",\"time\":")
         + jsonString(isoTime(r.time)) + QStringLiteral(",\"function\":")
         + jsonString(r.texts.funcName) + QStringLiteral(",\"value_text\":")
         + jsonString(m.valueText) + QStringLiteral(",\"unit\":") + jsonString(r.texts.unit)
@@ -78,8 +86,44 @@ QString jsonLine(const LoggedReading &r, const IntervalSummary *summary)
             + QStringLiteral(",\"min\":") + jsonNumberOrNull(summary->min)
             + QStringLiteral(",\"max\":") + jsonNumberOrNull(summary->max)
             + QStringLiteral(",\"mean\":") + jsonNumberOrNull(summary->mean);
-    line += u'}';
     return line;
+}
+
+QString jsonLine(const LoggedReading &r, const IntervalSummary *summary)
+{
+    const QString meter
+        = r.meter.isEmpty() ? QString() : QStringLiteral("\"meter\":") + jsonString(r.meter) + u',';
+    return u'{' + meter + jsonKeys(r, summary) + u'}';
+}
+
+// kalvendo,meter=…,function=…,unit=… value=…,value_text="…",overload=…,auto=…,hold=…,rel=…,nr=…i
+// followed by the arrival in nanoseconds. An empty tag is left out: the protocol has none.
+QString influxLine(const LoggedReading &r, const IntervalSummary *summary)
+{
+    const MeterReading &m = r.reading;
+    QString line = QStringLiteral("kalvendo,meter=") + influxName(meterName(r));
+    if (!r.texts.funcName.isEmpty())
+        line += QStringLiteral(",function=") + influxName(r.texts.funcName);
+    if (!r.texts.unit.isEmpty())
+        line += QStringLiteral(",unit=") + influxName(r.texts.unit);
+    QStringList fields;
+    const QString value = plainNumber(m);
+    if (!value.isEmpty())
+        fields << QStringLiteral("value=") + value;
+    fields << QStringLiteral("value_text=") + influxString(m.valueText)
+           << QStringLiteral("overload=") + boolText(m.overload)
+           << QStringLiteral("auto=") + boolText(m.autoRange)
+           << QStringLiteral("hold=") + boolText(m.hold)
+           << QStringLiteral("rel=") + boolText(m.relative) << QStringLiteral("nr=%1i").arg(r.nr);
+    if (summary) {
+        fields << QStringLiteral("count=%1i").arg(summary->count);
+        for (const auto &[key, number] : {std::pair{"min", summary->min},
+                 std::pair{"max", summary->max}, std::pair{"mean", summary->mean}})
+            if (!number.isEmpty())
+                fields << QLatin1String(key) + u'=' + number;
+    }
+    return line + u' ' + fields.join(u',') + u' '
+        + QString::number(r.time.toMSecsSinceEpoch() * 1000000);
 }
 
 QString tsvLine(const LoggedReading &r, const LocaleForms &forms)
@@ -94,14 +138,24 @@ QString tsvLine(const LoggedReading &r, const LocaleForms &forms)
     appendTabExportLine(line, record);
     if (r.nr != record.nr) // beyond the export's 32-bit numbers, a long run still counts on
         line.replace(0, QString::number(record.nr).size(), QString::number(r.nr));
+    if (!r.meter.isEmpty())
+        line.prepend(r.meter + u'\t');
     return line;
 }
 
 } // namespace
 
-LoggedReading loggedReading(qint64 nr, const QDateTime &time, const MeterReading &reading)
+LoggedReading loggedReading(
+    qint64 nr, const QDateTime &time, const MeterReading &reading, const QString &meter)
 {
-    return {nr, time, reading, recordTexts(reading)};
+    return {nr, time, reading, recordTexts(reading), meter};
+}
+
+QString publishedReading(const LoggedReading &reading, const QDateTime &runStart)
+{
+    return QStringLiteral("{\"meter\":") + jsonString(meterName(reading)) + u','
+        + jsonKeys(reading, nullptr) + QStringLiteral(",\"run\":") + jsonString(isoTime(runStart))
+        + u'}';
 }
 
 QString plainNumber(const MeterReading &reading)
@@ -132,17 +186,20 @@ QString plainNumber(const MeterReading &reading)
     return out;
 }
 
-QString headerLine(LogFormat format, bool withSummary)
+QString headerLine(LogFormat format, bool withSummary, bool withMeter)
 {
+    const QString meter = withMeter ? QStringLiteral("meter") : QString();
     switch (format) {
     case LogFormat::Csv:
-        return withSummary ? QStringLiteral("nr,time,function,value_text,unit,value,overload,"
+        return (withMeter ? meter + u',' : QString())
+            + (withSummary ? QStringLiteral("nr,time,function,value_text,unit,value,overload,"
                                             "auto,hold,rel,minmax,count,min,max,mean")
                            : QStringLiteral("nr,time,function,value_text,unit,value,overload,"
-                                            "auto,hold,rel,minmax");
+                                            "auto,hold,rel,minmax"));
     case LogFormat::Tsv:
-        return tabExportHeader();
+        return (withMeter ? meter + u'\t' : QString()) + tabExportHeader();
     case LogFormat::JsonLines:
+    case LogFormat::Influx:
         return {};
     }
     return {};
@@ -158,6 +215,8 @@ QString readingLine(LogFormat format, const LoggedReading &reading, const Locale
         return tsvLine(reading, forms);
     case LogFormat::JsonLines:
         return jsonLine(reading, summary);
+    case LogFormat::Influx:
+        return influxLine(reading, summary);
     }
     return {};
 }
@@ -215,4 +274,27 @@ QString jsonString(const QString &text)
     }
     out += u'"';
     return out;
+}
+
+QString influxName(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u',' || c == u'=' || c == u' ')
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
+QString influxString(const QString &text)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar c : text) {
+        if (c == u'"' || c == u'\\')
+            out += u'\\';
+        out += c;
+    }
+    return out + u'"';
 }

@@ -12,18 +12,27 @@ class LocaleForms;
 
 // The line formats of the headless logger. Every reading becomes one line; the texts kept
 // with it follow the same rule as the windowed program's log (recordTexts).
-enum class LogFormat { Csv, Tsv, JsonLines };
+enum class LogFormat { Csv, Tsv, JsonLines, Influx };
 enum class LogEncoding { Utf8, Cp1252 };
 
-// One reading as the logger writes it: its number in this run, when it arrived, the frame
-// decoded and the texts the log keeps of it.
+// One reading as the logger writes it: its number in this run (the meter's own count when
+// several meters log), when it arrived, the frame decoded, the texts the log keeps of it and
+// the name of the meter it came from.
 struct LoggedReading {
     qint64 nr = 0;
     QDateTime time; // local time
     MeterReading reading;
     RecordTexts texts;
+    QString meter; // given with --meter; empty for the one meter of a plain run
 };
-LoggedReading loggedReading(qint64 nr, const QDateTime &time, const MeterReading &reading);
+LoggedReading loggedReading(
+    qint64 nr, const QDateTime &time, const MeterReading &reading, const QString &meter = {});
+
+// The meter's name where a line or a message must name one and none was given.
+inline QString meterName(const LoggedReading &reading)
+{
+    return reading.meter.isEmpty() ? QStringLiteral("meter") : reading.meter;
+}
 
 // The value text read as a plain decimal number: "-012.34" gives "-12.34", "0.0000" gives
 // "0", "01234" gives "1234". Made from the text, not from count times factor, so that it
@@ -42,10 +51,20 @@ struct IntervalSummary {
 };
 
 // The header line and a reading's line, without the line end. A summary adds the four
-// columns of an interval in csv and JSON Lines; the tab export has no room for them.
-QString headerLine(LogFormat format, bool withSummary);
+// columns of an interval in csv, JSON Lines and line protocol; the tab export has no room for
+// them. With meters named, csv, tsv and JSON Lines start each line with the meter's name.
+// Line protocol has no header and always names the meter.
+QString headerLine(LogFormat format, bool withSummary, bool withMeter = false);
 QString readingLine(LogFormat format, const LoggedReading &reading, const LocaleForms &forms,
     const IntervalSummary *summary = nullptr);
+
+// A reading as it is published: its JSON Lines object, the meter named first whether or not
+// one was given, and the start of the run last, so that a consumer tells a message sent again
+// (the same run and nr) from a new reading.
+QString publishedReading(const LoggedReading &reading, const QDateTime &runStart);
+
+// The time of arrival to the second, with the offset of local time then, always as +hh:mm.
+QString isoTime(const QDateTime &time);
 
 // A line as bytes in the encoding asked for, with its line end: CR LF always in csv (as
 // RFC 4180 has it), and in the other formats when asked for.
@@ -55,3 +74,7 @@ QByteArray encodeLine(const QString &line, LogFormat format, LogEncoding encodin
 QString csvField(const QString &text);
 // A JSON string literal, quotes included.
 QString jsonString(const QString &text);
+// InfluxDB line protocol: a tag's key or value, or a field's key, with commas, equal signs
+// and spaces escaped; a string field's value, quoted, with quotes and backslashes escaped.
+QString influxName(const QString &text);
+QString influxString(const QString &text);

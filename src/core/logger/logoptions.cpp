@@ -2,6 +2,7 @@
 #include "logoptions.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 
 #include <cmath>
 #include <optional>
@@ -36,8 +37,8 @@ template <typename T> struct Choice {
     const char *word;
     T value;
 };
-constexpr Choice<LogFormat> kFormats[]
-    = {{"csv", LogFormat::Csv}, {"tsv", LogFormat::Tsv}, {"jsonl", LogFormat::JsonLines}};
+constexpr Choice<LogFormat> kFormats[] = {{"csv", LogFormat::Csv}, {"tsv", LogFormat::Tsv},
+    {"jsonl", LogFormat::JsonLines}, {"influx", LogFormat::Influx}};
 constexpr Choice<LogEncoding> kEncodings[]
     = {{"utf-8", LogEncoding::Utf8}, {"cp1252", LogEncoding::Cp1252}};
 
@@ -59,11 +60,24 @@ std::optional<T> choose(const Choice<T> (&choices)[N], const QString &word, QStr
 
 // One option of the command line: its name, the name of its value (none for a switch), and
 // how its value goes into the options, with the German sentence for a value it cannot take.
+// An option given more than once is refused unless it may be repeated.
 struct OptionRule {
     const char *name;
     const char *valueName;
     QString (*apply)(LogOptions &options, const QString &value);
+    bool repeatable = false;
 };
+
+// A meter's name goes into file lines and MQTT topics: no "/", "+", "#" or blank there.
+bool isMeterName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u'_')
+            return false;
+    return true;
+}
 
 const OptionRule kRules[] = {
     {"port", "gerät",
@@ -120,7 +134,52 @@ const OptionRule kRules[] = {
             o.quiet = true;
             return QString();
         }},
+    {"meter", "name=gerät",
+        [](LogOptions &o, const QString &v) {
+            const QString name = v.section(u'=', 0, 0);
+            const QString port = v.section(u'=', 1);
+            if (!isMeterName(name) || port.isEmpty())
+                return QStringLiteral("--meter braucht NAME=GERÄT; der Name besteht aus "
+                                      "Buchstaben, Ziffern, - und _, nicht aus „%1“.")
+                    .arg(v);
+            for (const MeterPort &m : std::as_const(o.meters))
+                if (m.name == name)
+                    return QStringLiteral("Das Messgerät „%1“ ist zweimal angegeben.").arg(name);
+            o.meters.append({name, port});
+            return QString();
+        },
+        true},
 };
+
+// The lines of a --config file as arguments: "--option value" a line, the value being the
+// rest of the line as it stands; blank lines and lines starting with # say nothing.
+bool configArguments(const QString &path, QStringList *arguments, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Die Konfiguration %1 lässt sich nicht lesen: %2")
+                     .arg(path, file.errorString());
+        return false;
+    }
+    int number = 0;
+    while (!file.atEnd()) {
+        ++number;
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        if (!line.startsWith(QLatin1String("--"))) {
+            *error = QStringLiteral("%1, Zeile %2: Eine Zeile beginnt mit einer Option (--…).")
+                         .arg(path)
+                         .arg(number);
+            return false;
+        }
+        const qsizetype blank = line.indexOf(u' ');
+        *arguments << line.left(blank);
+        if (blank > 0)
+            *arguments << line.mid(blank + 1).trimmed();
+    }
+    return true;
+}
 
 LogCommandLine usageError(const QString &error)
 {
@@ -132,93 +191,201 @@ LogCommandLine usageError(const QString &error)
 
 } // namespace
 
+namespace {
+
+// The options as one parser sees them: the logger's own rules, then the publishing rules.
+struct Parsed {
+    QCommandLineParser parser;
+    std::vector<QCommandLineOption> own;
+    std::vector<QCommandLineOption> mqtt;
+    QCommandLineOption config{QStringLiteral("config"), {}, QStringLiteral("datei")};
+    QCommandLineOption help{QStringList{QStringLiteral("h"), QStringLiteral("help")}};
+    QCommandLineOption version{QStringLiteral("version")};
+
+    Parsed()
+    {
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        for (const OptionRule &rule : kRules) {
+            own.emplace_back(QString::fromLatin1(rule.name), QString(),
+                rule.valueName ? QString::fromUtf8(rule.valueName) : QString());
+            parser.addOption(own.back());
+        }
+        for (const MqttOptionRule &rule : mqttOptionRules()) {
+            mqtt.emplace_back(QString::fromLatin1(rule.name), QString(),
+                rule.valueName ? QString::fromUtf8(rule.valueName) : QString());
+            parser.addOption(mqtt.back());
+        }
+        parser.addOptions({config, help, version});
+    }
+
+    // The options' values go into o; later values of a single option count over earlier ones
+    // when `later` says so (a command line over its config file).
+    QString apply(LogOptions &o, bool twiceIsAnError) const
+    {
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            const QStringList values = parser.values(own[i]);
+            if (values.isEmpty() && parser.isSet(own[i]))
+                if (const QString error = kRules[i].apply(o, {}); !error.isEmpty())
+                    return error;
+            if (values.size() > 1 && !kRules[i].repeatable && twiceIsAnError)
+                return QStringLiteral("Die Option --%1 ist mehrfach angegeben.")
+                    .arg(QLatin1String(kRules[i].name));
+            for (const QString &value :
+                kRules[i].repeatable ? values : values.mid(values.size() - 1))
+                if (const QString error = kRules[i].apply(o, value); !error.isEmpty())
+                    return error;
+        }
+        const QList<MqttOptionRule> &rules = mqttOptionRules();
+        for (std::size_t i = 0; i < mqtt.size(); ++i) {
+            const QStringList values = parser.values(mqtt[i]);
+            if (!parser.isSet(mqtt[i]))
+                continue;
+            if (values.size() > 1 && twiceIsAnError)
+                return QStringLiteral("Die Option --%1 ist mehrfach angegeben.")
+                    .arg(QLatin1String(rules[qsizetype(i)].name));
+            if (const QString error
+                = rules[qsizetype(i)].apply(o.mqtt, values.value(values.size() - 1));
+                !error.isEmpty())
+                return error;
+        }
+        return {};
+    }
+};
+
+} // namespace
+
 LogCommandLine parseLogCommandLine(const QStringList &arguments)
 {
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    std::vector<QCommandLineOption> options;
-    for (const OptionRule &rule : kRules) {
-        options.emplace_back(QString::fromLatin1(rule.name), QString(),
-            rule.valueName ? QString::fromUtf8(rule.valueName) : QString());
-        parser.addOption(options.back());
-    }
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption version(QStringLiteral("version"));
-    parser.addOptions({help, version});
-
-    if (!parser.parse(arguments))
-        return usageError(parser.errorText());
-    if (parser.isSet(help))
+    Parsed given;
+    if (!given.parser.parse(arguments))
+        return usageError(given.parser.errorText());
+    if (given.parser.isSet(given.help))
         return {LogCommandLine::Action::Help, {}, {}};
-    if (parser.isSet(version))
+    if (given.parser.isSet(given.version))
         return {LogCommandLine::Action::Version, {}, {}};
-    if (!parser.positionalArguments().isEmpty())
+    if (!given.parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("Unerwartetes Argument „%1“.")
-                              .arg(parser.positionalArguments().first()));
-    for (std::size_t i = 0; i < options.size(); ++i) {
-        if (kRules[i].valueName && parser.values(options[i]).size() > 1)
-            return usageError(QStringLiteral("Die Option --%1 ist mehrfach angegeben.")
-                                  .arg(QLatin1String(kRules[i].name)));
-    }
+                              .arg(given.parser.positionalArguments().first()));
 
     LogCommandLine out;
     LogOptions &o = out.options;
-    for (std::size_t i = 0; i < options.size(); ++i) {
-        if (!parser.isSet(options[i]))
-            continue;
-        const QString error = kRules[i].apply(o, parser.value(options[i]));
-        if (!error.isEmpty())
+    if (given.parser.isSet(given.config)) {
+        QStringList fromFile{arguments.value(0)};
+        QString unreadable;
+        if (!configArguments(given.parser.value(given.config), &fromFile, &unreadable))
+            return usageError(unreadable);
+        Parsed file;
+        if (!file.parser.parse(fromFile))
+            return usageError(QStringLiteral("%1: %2").arg(
+                given.parser.value(given.config), file.parser.errorText()));
+        if (file.parser.isSet(file.config))
+            return usageError(QStringLiteral("Eine Konfiguration nennt keine weitere."));
+        if (const QString error = file.apply(o, true); !error.isEmpty())
             return usageError(error);
     }
+    if (const QString error = given.apply(o, true); !error.isEmpty())
+        return usageError(error);
     if (o.format == LogFormat::JsonLines && o.encoding != LogEncoding::Utf8)
         return usageError(QStringLiteral("JSON Lines wird immer in UTF-8 geschrieben."));
+    if (o.format == LogFormat::Influx && o.encoding != LogEncoding::Utf8)
+        return usageError(QStringLiteral("Line Protocol wird immer in UTF-8 geschrieben."));
+    if (!o.meters.isEmpty() && !o.port.isEmpty())
+        return usageError(QStringLiteral("--port und --meter schließen einander aus: Mit "
+                                         "--meter hat jedes Messgerät seinen Anschluss."));
     return out;
 }
 
+namespace {
+
+// An option's lines in --help: its name and value at the left, its text wrapped beside it.
+QString helpLines(const QString &synopsis, const QString &text)
+{
+    constexpr int kTextColumn = 24;
+    constexpr int kWidth = 80;
+    QString out = QStringLiteral("  ") + synopsis;
+    QString line = out.size() + 2 <= kTextColumn ? out.leftJustified(kTextColumn)
+                                                 : out + u'\n' + QString(kTextColumn, u' ');
+    out.clear();
+    int used = 0;
+    for (const QString &word : text.split(u' ')) {
+        if (used > 0 && line.size() + 1 + word.size() > kWidth) {
+            out += line + u'\n';
+            line = QString(kTextColumn, u' ');
+            used = 0;
+        }
+        line += (used > 0 ? QStringLiteral(" ") : QString()) + word;
+        ++used;
+    }
+    return out + line + u'\n';
+}
+
+} // namespace
+
 QString logHelpText()
 {
+    QString mqtt;
+    for (const MqttOptionRule &rule : mqttOptionRules()) {
+        const QString synopsis = QStringLiteral("--") + QLatin1String(rule.name)
+            + (rule.valueName ? u' ' + QString::fromUtf8(rule.valueName).toUpper() : QString());
+        mqtt += helpLines(synopsis, QString::fromUtf8(rule.help));
+    }
     return QStringLiteral(
-        "Aufruf: kalvendo-log [OPTIONEN]\n"
-        "\n"
-        "Schreibt jeden Messwert des Handmultimeters als eine Zeile, sobald er ankommt,\n"
-        "auf die Standardausgabe oder ans Ende einer Datei. Ohne Bildschirm.\n"
-        "\n"
-        "Optionen:\n"
-        "  --port GERÄT          dieses serielle Gerät öffnen (COM1 bis COM16 sind\n"
-        "                        /dev/ttyUSB0 bis /dev/ttyUSB15, ein Name mit \"/\" ist ein\n"
-        "                        Pfad, jeder andere ein Gerät unter /dev); ohne --port wird\n"
-        "                        die USB-Brücke des Messgeräts gesucht\n"
-        "  --format FORMAT       csv (Vorgabe), tsv oder jsonl\n"
-        "  --output DATEI        an DATEI anhängen statt auf die Standardausgabe schreiben;\n"
-        "                        die Datei wird mindestens einmal je Sekunde auf die\n"
-        "                        Platte geschrieben\n"
-        "  --encoding KODIERUNG  utf-8 (Vorgabe) oder cp1252 (nur csv und tsv)\n"
-        "  --crlf                Zeilen mit CR LF beenden (csv tut das immer)\n"
-        "  --count N             nach N Zeilen aufhören\n"
-        "  --duration SEKUNDEN   nach so vielen Sekunden aufhören (höchstens 31622400,\n"
-        "                        366 Tage)\n"
-        "  --every SEKUNDEN      eine Zeile je Zeitraum statt je Messwert (höchstens\n"
-        "                        31622400): der letzte Messwert des Zeitraums, in csv\n"
-        "                        und jsonl mit count, min, max und mean über die\n"
-        "                        Messwerte gleicher Funktion und gleichen Bereichs\n"
-        "  --quiet               keine Hinweise auf der Standardfehlerausgabe\n"
-        "  -h, --help            diese Hilfe zeigen\n"
-        "  --version             die Version zeigen\n"
-        "\n"
-        "Formate:\n"
-        "  csv    nr,time,function,value_text,unit,value,overload,auto,hold,rel,minmax\n"
-        "  jsonl  ein JSON-Objekt je Zeile mit denselben Schlüsseln\n"
-        "  tsv    die Spalten des Exports: NO., Funk, Daten, Gerät, Zeit\n"
-        "\n"
-        "SIGINT, SIGTERM und SIGHUP beenden die laufende Zeile, schließen den Anschluss\n"
-        "und die Datei und enden mit Status 0, auch wenn die Ausgabe keine Zeilen mehr\n"
-        "annimmt; was nicht mehr geschrieben wurde, steht auf der Standardfehlerausgabe.\n"
-        "Zieht man das USB-Kabel, wartet kalvendo-log auf dasselbe Gerät und zählt weiter.\n"
-        "\n"
-        "Exit-Status: 0 nach --count, --duration oder einem Signal; 1 wenn keine Brücke\n"
-        "gefunden wird, das Gerät nicht geöffnet werden kann, die Verbindung zu einem\n"
-        "Gerät abreißt, das nicht zurückkommt, oder Schreiben misslingt; 2 bei falschem\n"
-        "Aufruf.\n"
-        "\n"
-        "Mehr in man kalvendo-log.\n");
+               "Aufruf: kalvendo-log [OPTIONEN]\n"
+               "\n"
+               "Schreibt jeden Messwert des Handmultimeters als eine Zeile, sobald er ankommt,\n"
+               "auf die Standardausgabe oder ans Ende einer Datei, und sendet ihn auf Wunsch an\n"
+               "einen MQTT-Broker. Ohne Bildschirm.\n"
+               "\n"
+               "Optionen:\n"
+               "  --port GERÄT          dieses serielle Gerät öffnen (COM1 bis COM16 sind\n"
+               "                        /dev/ttyUSB0 bis /dev/ttyUSB15, ein Name mit \"/\" ist "
+               "ein\n"
+               "                        Pfad, jeder andere ein Gerät unter /dev); ohne --port "
+               "wird\n"
+               "                        die USB-Brücke des Messgeräts gesucht\n"
+               "  --meter NAME=GERÄT    ein Messgerät von mehreren, jedes mit eigenem Namen aus\n"
+               "                        Buchstaben, Ziffern, - und _ (mehrfach); jede Zeile\n"
+               "                        beginnt dann mit dem Namen\n"
+               "  --format FORMAT       csv (Vorgabe), tsv, jsonl oder influx\n"
+               "  --output DATEI        an DATEI anhängen statt auf die Standardausgabe "
+               "schreiben;\n"
+               "                        die Datei wird mindestens einmal je Sekunde auf die\n"
+               "                        Platte geschrieben; mit strftime-Feldern (%Y-%m-%d)\n"
+               "                        beginnt eine neue Datei, sobald sich der Name ändert\n"
+               "  --encoding KODIERUNG  utf-8 (Vorgabe) oder cp1252 (nur csv und tsv)\n"
+               "  --crlf                Zeilen mit CR LF beenden (csv tut das immer)\n"
+               "  --count N             nach N Zeilen aufhören\n"
+               "  --duration SEKUNDEN   nach so vielen Sekunden aufhören (höchstens 31622400,\n"
+               "                        366 Tage)\n"
+               "  --every SEKUNDEN      eine Zeile je Zeitraum statt je Messwert (höchstens\n"
+               "                        31622400): der letzte Messwert des Zeitraums, in csv\n"
+               "                        und jsonl mit count, min, max und mean über die\n"
+               "                        Messwerte gleicher Funktion und gleichen Bereichs\n"
+               "  --quiet               keine Hinweise auf der Standardfehlerausgabe\n"
+               "  --config DATEI        weitere Optionen aus DATEI, eine \"--option wert\" je "
+               "Zeile\n"
+               "  -h, --help            diese Hilfe zeigen\n"
+               "  --version             die Version zeigen\n"
+               "\n"
+               "MQTT:\n")
+        + mqtt
+        + QStringLiteral(
+            "\n"
+            "Formate:\n"
+            "  csv     nr,time,function,value_text,unit,value,overload,auto,hold,rel,minmax\n"
+            "  jsonl   ein JSON-Objekt je Zeile mit denselben Schlüsseln\n"
+            "  tsv     die Spalten des Exports: NO., Funk, Daten, Gerät, Zeit\n"
+            "  influx  InfluxDB Line Protocol: kalvendo,meter=…,function=…,unit=… value=…\n"
+            "\n"
+            "SIGINT, SIGTERM und SIGHUP beenden die laufende Zeile, schließen den Anschluss\n"
+            "und die Datei und enden mit Status 0, auch wenn die Ausgabe keine Zeilen mehr\n"
+            "annimmt; was nicht mehr geschrieben wurde, steht auf der Standardfehlerausgabe.\n"
+            "Zieht man das USB-Kabel, wartet kalvendo-log auf dasselbe Gerät und zählt weiter.\n"
+            "\n"
+            "Exit-Status: 0 nach --count, --duration oder einem Signal; 1 wenn keine Brücke\n"
+            "gefunden wird, das Gerät nicht geöffnet werden kann, die Verbindung zum letzten\n"
+            "Gerät abreißt, das zurückkommen kann, Schreiben misslingt oder der Broker die\n"
+            "Anmeldung ablehnt; 2 bei falschem Aufruf.\n"
+            "\n"
+            "Mehr in man kalvendo-log.\n");
 }

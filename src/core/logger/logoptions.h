@@ -3,12 +3,22 @@
 
 #include "logformat.h"
 
+#include "mqttsettings.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+// A meter of a lab's bench: its name in the lines and topics, and its port.
+struct MeterPort {
+    QString name; // letters, digits, "-" and "_"
+    QString port;
+};
 
 // The command line of kalvendo-log.
 struct LogOptions {
     QString port; // empty: look for the meter's bridge
+    QList<MeterPort> meters; // --meter; empty: the one meter of --port
     LogFormat format = LogFormat::Csv;
     QString output; // empty: standard output
     LogEncoding encoding = LogEncoding::Utf8;
@@ -17,6 +27,7 @@ struct LogOptions {
     qint64 durationMs = 0; // 0: no limit
     qint64 everyMs = 0; // 0: a line per reading
     bool quiet = false;
+    MqttSettings mqtt;
 };
 
 struct LogCommandLine {
@@ -26,6 +37,8 @@ struct LogCommandLine {
     QString error; // for UsageError, one German sentence
 };
 
+// The arguments, with those of a --config file (one "--option value" a line) in front of the
+// others: an option given on the command line counts over the same one in the file.
 LogCommandLine parseLogCommandLine(const QStringList &arguments);
 
 // What --help prints.

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
 
+struct MeterReading;
 struct ReadoutState;
 
 // What the reading pipeline, the log's limit handling and the connection strip drive in
@@ -33,6 +36,32 @@ public:
     virtual void showOffline() = 0;
 };
 
+// The strip's news for more than one listener.
+class LinkStateViews final : public LinkStateView {
+public:
+    explicit LinkStateViews(QList<LinkStateView *> views) : m_views(std::move(views)) { }
+    void showOnline() override
+    {
+        for (LinkStateView *view : std::as_const(m_views))
+            view->showOnline();
+    }
+    void showOffline() override
+    {
+        for (LinkStateView *view : std::as_const(m_views))
+            view->showOffline();
+    }
+
+private:
+    QList<LinkStateView *> m_views;
+};
+
+// What else takes each reading as it is logged, such as the broker's publisher.
+class ReadingSink {
+public:
+    virtual ~ReadingSink() = default;
+    virtual void readingTaken(const MeterReading &reading, const QDateTime &arrival) = 0;
+};
+
 // The page of the log that both charts show, as the pipeline and the log's limit handling
 // move it: the pipeline is the log's only writer, the page follows what it writes.
 class LogPage {
@@ -59,4 +88,5 @@ struct PipelineViews {
     ReadingTableView *table = nullptr;
     ReadoutView *readout = nullptr;
     LimitFlow *limit = nullptr;
+    ReadingSink *sink = nullptr;
 };

@@ -176,6 +176,8 @@ void ReadingPipeline::MSComm1_OnComm()
     record.unit = texts.unit;
     record.valueText = r.valueText;
 
+    if (m_views.sink)
+        m_views.sink->readingTaken(r, QDateTime(date, time));
     if (m_views.table)
         m_views.table->recordStored(n);
     if (m_views.readout)

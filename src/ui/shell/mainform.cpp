@@ -42,8 +42,12 @@ MainForm::MainForm(const Services &services, QWidget *parent)
     setAutoFillBackground(true);
 
     m_show = new ShowForm(services.vars, m_chartPage, services.readout, extremes, this);
+    if (services.linkListener)
+        m_linkViews = std::make_unique<LinkStateViews>(
+            QList<LinkStateView *>{m_show, services.linkListener});
+    LinkStateView &link = m_linkViews ? *m_linkViews : static_cast<LinkStateView &>(*m_show);
     m_connect = new ConnectForm(
-        services.comm, services.probe, services.devices, services.messages, *m_show, this);
+        services.comm, services.probe, services.devices, services.messages, link, this);
     const auto startResync = [this] { m_connect->startResync(); };
     m_data = new DataForm(services.vars, m_chartPage, services.clock, services.forms,
         services.dataDialog, services.messages, services.printer, startResync, this);
@@ -51,7 +55,7 @@ MainForm::MainForm(const Services &services, QWidget *parent)
         LimitFlowPartners{services.vars, services.clock, services.forms, services.messages,
             services.mainDialog, *m_data, m_chartPage, services.comm, startResync});
 
-    m_pipeline.setViews({m_data, m_show, m_limit.get()});
+    m_pipeline.setViews({m_data, m_show, m_limit.get(), services.sink});
     connect(&services.comm, &SerialComm::OnComm, this, [this] { m_pipeline.MSComm1_OnComm(); });
     connect(m_show, &ShowForm::graphWindowRequested, this, &MainForm::openGraphForm);
     setUpKeyboard();

@@ -69,6 +69,7 @@ private:
     DataForm *m_data = nullptr;
     ReadingPipeline m_pipeline;
     std::unique_ptr<LogLimitFlow> m_limit;
+    std::unique_ptr<LinkStateViews> m_linkViews; // the readout and a publisher
     QPointer<GraphForm> m_graph; // exists from its first opening until it is closed
     bool m_unloaded = false;
 };

@@ -5,11 +5,13 @@ class Clock;
 class DeviceFinder;
 class FileDialog;
 class GVarMod;
+class LinkStateView;
 class LocaleForms;
 class MessageBox;
 class ModalGate;
 class PortProbe;
 class Printer;
+class ReadingSink;
 class SerialComm;
 class SerialPortMap;
 struct ReadoutState;
@@ -30,4 +32,8 @@ struct Services {
     const DeviceFinder &devices; // finds a lost USB bridge again
     ModalGate &modal;
     Printer &printer; // the system's default printer
+    // Beside the window, when the readings are also published: what takes each reading, and
+    // what hears of the port opening and closing.
+    ReadingSink *sink = nullptr;
+    LinkStateView *linkListener = nullptr;
 };

@@ -5,6 +5,7 @@
 // variable is set for any run.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -273,6 +274,9 @@ private slots:
     void everyWithASweep();
     void failures_data();
     void failures();
+    void aFullSpoolEndsTheRunAndKeepsTheLines();
+    void aFilePerPeriod_data();
+    void aFilePerPeriod();
 };
 
 void TestLogProgram::initTestCase()
@@ -723,6 +727,15 @@ void TestLogProgram::failures_data()
         << QStringList{"--duration", "1e9"} << false << 2 << "höchstens 31622400 (366 Tage)";
     QTest::newRow("a port held, named by a link") << QStringList{
         "--port", "HELD-LINK"} << true << 1 << "wird schon von einem anderen Programm benutzt";
+    QTest::newRow("a meter name with a slash") << QStringList{"--meter", "bank/1=/dev/ttyUSB0"}
+                                               << false << 2 << "--meter braucht NAME=GERÄT";
+    QTest::newRow("a broker address without a host")
+        << QStringList{"--mqtt", "mqtt://:1883"} << false << 2 << "fehlt der Rechner des Brokers";
+    QTest::newRow("an unknown option")
+        << QStringList{"--mqtt-pasword", "x"} << false << 2 << "Unbekannte Option 'mqtt-pasword'";
+    QTest::newRow("a spool folder that cannot be made")
+        << QStringList{"--mqtt", "mqtt://127.0.0.1:1", "--spool", "/proc/kalvendo-spool"} << true
+        << 1 << "Der Spool-Ordner /proc/kalvendo-spool lässt sich nicht anlegen";
 }
 
 void TestLogProgram::failures()
@@ -765,6 +778,95 @@ void TestLogProgram::failures()
         QVERIFY(ended(holder));
         QCOMPARE(holder.exitCode(), 0);
     }
+}
+
+// The broker is away and the spool's disk fills: the run ends with the reason, the output
+// still has every reading, and the spool holds whole messages for the next run.
+void TestLogProgram::aFullSpoolEndsTheRunAndKeepsTheLines()
+{
+    QTemporaryDir spool;
+    Simulator sim;
+    const QString device
+        = sim.start("repeat 500 {\nreading func=2 range=1 value=12.345 pause=40\n}\n");
+    QVERIFY(!device.isEmpty());
+    QProcess logger;
+    // The limit of ulimit -f: the spool's disk is full after 4 KiB; standard output is a pipe.
+    logger.setChildProcessModifier([] {
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    startLogger(logger,
+        {"--port", device, "--format", "jsonl", "--mqtt", "mqtt://127.0.0.1:1", "--spool",
+            spool.path()});
+    QVERIFY(ended(logger));
+    const QString errors = QString::fromLocal8Bit(logger.readAllStandardError());
+    QCOMPARE(logger.exitCode(), 1);
+    QVERIFY2(errors.contains("Schreiben in den Spool " + spool.path() + "/meter.spool misslungen"),
+        qPrintable(errors));
+    const QByteArray out = logger.readAllStandardOutput();
+    const QByteArray kept = readFile(spool.filePath("meter.spool"));
+    QVERIFY(kept.endsWith('\n'));
+    const qsizetype spooled = kept.count('\n');
+    QVERIFY(spooled > 10);
+    // The reading the spool refused is in the output too, as its last line.
+    QCOMPARE(out.count('\n'), spooled + 1);
+    QVERIFY(out.endsWith('\n'));
+    QVERIFY(
+        out.split('\n').at(spooled).startsWith("{\"nr\":" + QByteArray::number(spooled + 1) + ','));
+    QCOMPARE(QFileInfo(spool.filePath("meter.spool")).permissions() & 0x0077, QFile::Permissions());
+}
+
+void TestLogProgram::aFilePerPeriod_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("a day per file, across the new year")
+        << "@2026-12-31 23:59:57"
+        << "bench-%Y-%m-%d.csv" << QStringList{"bench-2026-12-31.csv", "bench-2027-01-01.csv"};
+    // 02:00 winter time is 03:00 summer time: the hour between has no file.
+    QTest::newRow("an hour per file, as summer time begins")
+        << "@2026-03-29 01:59:57"
+        << "bench-%Y-%m-%d_%H.csv"
+        << QStringList{"bench-2026-03-29_01.csv", "bench-2026-03-29_03.csv"};
+}
+
+// The clock runs from the given start: the readings on each side of the change land in the
+// file of their own time, each file with its header, none lost or doubled.
+void TestLogProgram::aFilePerPeriod()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, files);
+    QTemporaryDir dir;
+    Simulator sim;
+    const QString device
+        = sim.start("repeat 500 {\nreading func=2 range=1 value=12.345 pause=40\n}\n");
+    QVERIFY(!device.isEmpty());
+    QProcess logger;
+    constexpr int kCount = 70; // about five seconds
+    startLogger(logger,
+        {"--port", device, "--count", QString::number(kCount), "--output", dir.filePath(pattern)},
+        {"FAKETIME=" + start});
+    QVERIFY(ended(logger));
+    QCOMPARE(logger.exitCode(), 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name), files);
+    const QByteArray header = expectedCsv().left(expectedCsv().indexOf('\n') + 1);
+    int nr = 0;
+    for (const QString &file : files) {
+        const QByteArray bytes = readFile(dir.filePath(file));
+        QVERIFY2(bytes.startsWith(header), qPrintable(file));
+        const QList<QByteArray> lines = bytes.mid(header.size()).chopped(2).split('\n');
+        QVERIFY2(!lines.isEmpty() && !lines.first().isEmpty(), qPrintable(file));
+        // bench-2026-03-29_03.csv holds times 2026-03-29T03:...
+        const QByteArray period = file.mid(6, file.size() - 10).replace(u'_', u'T').toUtf8();
+        for (const QByteArray &line : lines) {
+            const QList<QByteArray> fields = line.trimmed().split(',');
+            QCOMPARE(fields.at(0).toInt(), ++nr);
+            QVERIFY2(fields.at(1).startsWith(period), line.constData());
+        }
+    }
+    QCOMPARE(nr, kCount);
 }
 
 QTEST_GUILESS_MAIN(TestLogProgram)

@@ -2,8 +2,10 @@
 #include "core/logger/intervalstats.h"
 #include "core/logger/logformat.h"
 #include "core/logger/logoptions.h"
+#include "core/logger/periodfile.h"
 #include "core/time/localeforms.h"
 
+#include <QMap>
 #include <QTest>
 
 namespace {
@@ -37,6 +39,12 @@ private slots:
     void intervalSummary();
     void commandLine_data();
     void commandLine();
+    void meterColumns();
+    void lineProtocol_data();
+    void lineProtocol();
+    void publishedReading();
+    void periodFiles_data();
+    void periodFiles();
 
 private:
     const LocaleForms m_forms{QLocale(QLocale::German, QLocale::Germany)};
@@ -236,6 +244,30 @@ void TestLogFormat::commandLine_data()
     QTest::newRow("stray argument") << QStringList{"COM3"} << int(A::UsageError) << "COM3";
     QTest::newRow("twice") << QStringList{"--format", "csv", "--format", "tsv"}
                            << int(A::UsageError) << "mehrfach";
+    QTest::newRow("three meters, a broker")
+        << QStringList{"--meter", "volt=/dev/ttyUSB0", "--meter", "amp-1=COM2", "--meter",
+               "r_3=ttyACM0", "--format", "influx", "--mqtt", "mqtts://lab.example:8884",
+               "--mqtt-topic", "bench/7"}
+        << int(A::Run)
+        << "port= influx utf8 lf 0 0 0 meter volt=/dev/ttyUSB0 meter amp-1=COM2 meter "
+           "r_3=ttyACM0 mqtts://lab.example:8884/bench/7";
+    QTest::newRow("a broker's default port")
+        << QStringList{"--mqtt", "mqtt://127.0.0.1"} << int(A::Run)
+        << "port= csv utf8 lf 0 0 0 mqtt://127.0.0.1:1883/kalvendo";
+    QTest::newRow("a meter name with a slash")
+        << QStringList{"--meter", "a/b=/dev/ttyUSB0"} << int(A::UsageError) << "a/b";
+    QTest::newRow("a meter without its port")
+        << QStringList{"--meter", "volt"} << int(A::UsageError) << "NAME=GERÄT";
+    QTest::newRow("a meter named twice")
+        << QStringList{"--meter", "v=COM1", "--meter", "v=COM2"} << int(A::UsageError) << "zweimal";
+    QTest::newRow("--port and --meter") << QStringList{"--port", "COM1", "--meter", "v=COM2"}
+                                        << int(A::UsageError) << "schließen einander aus";
+    QTest::newRow("a URL without host")
+        << QStringList{"--mqtt", "mqtt://"} << int(A::UsageError) << "Rechner";
+    QTest::newRow("a URL of another kind")
+        << QStringList{"--mqtt", "http://broker"} << int(A::UsageError) << "mqtt://rechner";
+    QTest::newRow("line protocol in cp1252") << QStringList{"--format", "influx", "--encoding",
+        "cp1252"} << int(A::UsageError) << "UTF-8";
 }
 
 void TestLogFormat::commandLine()
@@ -252,7 +284,7 @@ void TestLogFormat::commandLine()
     if (c.action != LogCommandLine::Action::Run)
         return;
     const LogOptions &o = c.options;
-    const char *formats[] = {"csv", "tsv", "jsonl"};
+    const char *formats[] = {"csv", "tsv", "jsonl", "influx"};
     QString got = QStringLiteral("port=%1 %2 %3 %4 %5 %6 %7")
                       .arg(o.port, QLatin1String(formats[int(o.format)]),
                           o.encoding == LogEncoding::Utf8 ? QStringLiteral("utf8")
@@ -265,7 +297,190 @@ void TestLogFormat::commandLine()
         got += QStringLiteral(" quiet");
     if (!o.output.isEmpty())
         got += u' ' + o.output;
+    for (const MeterPort &m : o.meters)
+        got += QStringLiteral(" meter %1=%2").arg(m.name, m.port);
+    if (o.mqtt.enabled())
+        got += QStringLiteral(" %1://%2:%3/%4")
+                   .arg(o.mqtt.tls ? QStringLiteral("mqtts") : QStringLiteral("mqtt"), o.mqtt.host)
+                   .arg(o.mqtt.port)
+                   .arg(o.mqtt.topicPrefix);
     QCOMPARE(got, summary);
+}
+
+void TestLogFormat::meterColumns()
+{
+    LoggedReading r = logged(3, frame({1, 2, 0, 1, 2, 3, 4, 5}));
+    r.meter = QStringLiteral("volt");
+    QVERIFY(readingLine(LogFormat::Csv, r, m_forms).startsWith(QStringLiteral("volt,3,")));
+    QVERIFY(readingLine(LogFormat::JsonLines, r, m_forms)
+                .startsWith(QStringLiteral(R"({"meter":"volt","nr":3,)")));
+    QVERIFY(readingLine(LogFormat::Tsv, r, m_forms).startsWith(QStringLiteral("volt\t3\t")));
+    QCOMPARE(headerLine(LogFormat::Csv, false, true),
+        QStringLiteral(
+            "meter,nr,time,function,value_text,unit,value,overload,auto,hold,rel,minmax"));
+    QCOMPARE(headerLine(LogFormat::Tsv, false, true),
+        QStringLiteral("meter\tNO.\tFunk\tDaten\tGerät\tZeit"));
+    QVERIFY(headerLine(LogFormat::Influx, true, true).isEmpty());
+}
+
+namespace {
+
+// InfluxDB line protocol read back by its own rules: measurement[,tag=value...] field=value
+// [,field=value...] timestamp, where "\\" escapes the next character in names and tag values,
+// and a string field is in double quotes with \" and \\ escaped.
+struct Point {
+    QString measurement;
+    QMap<QString, QString> tags;
+    QMap<QString, QString> fields; // strings unquoted and unescaped
+    QString timestamp;
+};
+
+// Splits at unescaped separators, outside quotes.
+QStringList splitUnescaped(const QString &text, QChar separator)
+{
+    QStringList parts{QString()};
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\\' && i + 1 < text.size()) {
+            parts.last() += c;
+            parts.last() += text[++i];
+        } else if (c == u'"') {
+            quoted = !quoted;
+            parts.last() += c;
+        } else if (c == separator && !quoted) {
+            parts << QString();
+        } else {
+            parts.last() += c;
+        }
+    }
+    return parts;
+}
+
+QString unescaped(const QString &text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out += text[i] == u'\\' && i + 1 < text.size() ? text[++i] : text[i];
+    return out;
+}
+
+Point parsePoint(const QString &line)
+{
+    const QStringList sections = splitUnescaped(line, u' ');
+    Point p;
+    if (sections.size() != 3)
+        return p;
+    const QStringList series = splitUnescaped(sections[0], u',');
+    p.measurement = unescaped(series[0]);
+    for (qsizetype i = 1; i < series.size(); ++i) {
+        const QStringList pair = splitUnescaped(series[i], u'=');
+        p.tags[unescaped(pair.value(0))] = unescaped(pair.value(1));
+    }
+    for (const QString &field : splitUnescaped(sections[1], u',')) {
+        const QStringList pair = splitUnescaped(field, u'=');
+        QString value = pair.value(1);
+        if (value.startsWith(u'"') && value.endsWith(u'"'))
+            value = unescaped(value.mid(1, value.size() - 2));
+        p.fields[unescaped(pair.value(0))] = value;
+    }
+    p.timestamp = sections[2];
+    return p;
+}
+
+} // namespace
+
+void TestLogFormat::lineProtocol_data()
+{
+    QTest::addColumn<MeterFrame>("bytes");
+    QTest::addColumn<QString>("meter");
+    QTest::addColumn<QString>("tags"); // key=value, sorted
+    QTest::addColumn<QString>("fields");
+    QTest::newRow("a function name with a space")
+        << frame({1, 2, 0, 1, 2, 3, 4, 5}) << QString() << "function=DC Spannung meter=meter unit=V"
+        << "auto=true hold=false nr=7i overload=false rel=false value=12.345 value_text=12.345";
+    QTest::newRow("a sign, a meter with a dash")
+        << frame({2, 2, 0x20, 0, 1, 2, 3, 4}) << "amp-1"
+        << "function=DC Spannung meter=amp-1 unit=V"
+        << "auto=true hold=false nr=7i overload=false rel=false value=-12.34 value_text=-012.34";
+    QTest::newRow("overload: no value")
+        << frame({2, 0x6A, 0x17, 0, 1, 5, 0, 0}) << QString()
+        << "function=Widerstand meter=meter unit=kOhm"
+        << "auto=false hold=true nr=7i overload=true rel=true value_text=.OL";
+    QTest::newRow("an unknown code: no empty tags")
+        << frame({2, 7, 0x22, 0, 0, 1, 2, 3}) << QString() << "meter=meter"
+        << "auto=true hold=false nr=7i overload=false rel=false value=-123 value_text=-00123";
+}
+
+void TestLogFormat::lineProtocol()
+{
+    QFETCH(MeterFrame, bytes);
+    QFETCH(QString, meter);
+    QFETCH(QString, tags);
+    QFETCH(QString, fields);
+    LoggedReading r = logged(7, bytes);
+    r.meter = meter;
+    const QString line = readingLine(LogFormat::Influx, r, m_forms);
+    QVERIFY2(!line.contains(QStringLiteral("=,")) && !line.contains(QStringLiteral("= ")),
+        qPrintable(line)); // no empty tag value
+    const Point p = parsePoint(line);
+    QCOMPARE(p.measurement, QStringLiteral("kalvendo"));
+    QStringList gotTags;
+    for (auto it = p.tags.cbegin(); it != p.tags.cend(); ++it)
+        gotTags << it.key() + u'=' + it.value();
+    QCOMPARE(gotTags.join(u' '), tags);
+    QStringList gotFields;
+    for (auto it = p.fields.cbegin(); it != p.fields.cend(); ++it)
+        gotFields << it.key() + u'=' + it.value();
+    QCOMPARE(gotFields.join(u' '), fields);
+    QCOMPARE(p.timestamp, QString::number(kArrival.toMSecsSinceEpoch() * 1000000));
+    // Escaping in a name, as the protocol wants it.
+    QCOMPARE(influxName(QStringLiteral("a b,c=d")), QStringLiteral("a\\ b\\,c\\=d"));
+    QCOMPARE(influxString(QStringLiteral("say \"hi\" \\o/")),
+        QStringLiteral("\"say \\\"hi\\\" \\\\o/\""));
+}
+
+void TestLogFormat::publishedReading()
+{
+    LoggedReading r = logged(7, frame({1, 2, 0, 1, 2, 3, 4, 5}));
+    const QDateTime run(QDate(2012, 5, 14), QTime(6, 0));
+    const QString json = readingLine(LogFormat::JsonLines, r, m_forms);
+    // The JSON Lines object with the meter first and the run last.
+    QCOMPARE(::publishedReading(r, run),
+        QStringLiteral(R"({"meter":"meter",)") + json.mid(1).chopped(1)
+            + QStringLiteral(R"(,"run":"2012-05-14T06:00:00+02:00"})"));
+    r.meter = QStringLiteral("volt");
+    QVERIFY(::publishedReading(r, run).startsWith(QStringLiteral(R"({"meter":"volt","nr":7,)")));
+}
+
+void TestLogFormat::periodFiles_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QDateTime>("when");
+    QTest::addColumn<QString>("name");
+    const QString hourly = QStringLiteral("bench-%Y-%m-%d-%H.csv");
+    const QDateTime newYearsEve(QDate(2026, 12, 31), QTime(23, 59, 59));
+    QTest::newRow("before midnight") << hourly << newYearsEve << "bench-2026-12-31-23.csv";
+    QTest::newRow("after midnight")
+        << hourly << QDateTime(QDate(2027, 1, 1), QTime(0, 0, 0)) << "bench-2027-01-01-00.csv";
+    // Berlin springs forward on 29 March 2026 at 02:00: the hour after 01 is 03.
+    QTest::newRow("before summer time")
+        << hourly << QDateTime(QDate(2026, 3, 29), QTime(1, 59, 59)) << "bench-2026-03-29-01.csv";
+    QTest::newRow("summer time") << hourly
+                                 << QDateTime(QDate(2026, 3, 29), QTime(1, 59, 59)).addSecs(1)
+                                 << "bench-2026-03-29-03.csv";
+    QTest::newRow("no fields") << "plain.csv" << newYearsEve << "plain.csv";
+    // Five times as long as written: more than the room strftime is first given.
+    QTest::newRow("a long name") << QString(QStringLiteral("%F")).repeated(40) << newYearsEve
+                                 << QString(QStringLiteral("2026-12-31")).repeated(40);
+}
+
+void TestLogFormat::periodFiles()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QDateTime, when);
+    QFETCH(QString, name);
+    QCOMPARE(periodFileName(pattern, when), name);
 }
 
 QTEST_GUILESS_MAIN(TestLogFormat)
