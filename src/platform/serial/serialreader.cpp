@@ -25,17 +25,14 @@ qint64 monotonicUs()
     return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
-// While bytes come, the line is looked at even when nothing arrives, so that a quiet line
-// is seen as such and a read's bytes are known to have arrived since the last look. The
-// first look after a read comes when it can show a pause: a byte time and the quiet gap
-// later. Then the line is looked at every 10 ms, well within the 20 ms a look may come
-// before the bytes after it for them to be known to follow one another. Every look wakes
-// the processor, so there are no more than that. After two seconds without a byte the
-// reader only wakes to notice a stop.
+// While bytes wait to be told apart, the line is looked at even when nothing arrives, so
+// that the pause after them is seen: the first look comes when it can show one, a byte time
+// and the quiet gap after the last read, then every 10 ms. Once they are told apart nothing
+// is looked at until bytes come again; the wake they cause tells when they began (see
+// run()). Every look wakes the processor, so there are no more than these.
 constexpr qint64 kFirstLookUs = FrameSplitter::byteTimeUs + FrameSplitter::quietGapUs + 500;
 constexpr qint64 kLookUs = 10000;
 constexpr qint64 kIdleLookUs = 500000;
-constexpr qint64 kBusyForUs = 2000000;
 
 class Splitting final : public FrameSplitter::Output {
 public:
@@ -120,7 +117,7 @@ void SerialReader::run(std::promise<OpenResult> *opened)
     for (;;) {
         const qint64 before = monotonicUs();
         qint64 waitUs = kIdleLookUs;
-        if (splitter.waiting() || before - lastByteUs < kBusyForUs)
+        if (splitter.waiting())
             waitUs = seenEmptySinceRead ? kLookUs
                                         : std::max<qint64>(0, lastByteUs + kFirstLookUs - before);
         const timespec wait{time_t(waitUs / 1000000), long(waitUs % 1000000) * 1000};
@@ -151,6 +148,13 @@ void SerialReader::run(std::promise<OpenResult> *opened)
         // reports a hang-up. Close at once, so that nothing reads a dead line in a loop.
         int error = EIO;
         if (fds[0].revents & POLLIN) {
+            // The first bytes after a pause that was told apart wake the reader as they come:
+            // the line was empty until the bytes waiting now had time to arrive.
+            if (!splitter.waiting()) {
+                int waiting = 0;
+                if (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0)
+                    splitter.lineIdle(now - qint64(waiting) * FrameSplitter::byteTimeUs);
+            }
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
             if (n > 0) {
                 const qint64 readAt = monotonicUs(); // no byte of them came later

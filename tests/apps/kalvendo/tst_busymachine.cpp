@@ -161,6 +161,16 @@ void TestBusyMachine::stoppedAtEveryByte()
         line.send(frames[next++]);
         line.pause(200);
     }
+    // Stopped while the line is quiet, the frames before taken: two frames and the pause
+    // between them come unseen, and the reader wakes to them all at once.
+    while (next + 1 < frames.size()) {
+        line.at([pid] { ::kill(pid, SIGSTOP); });
+        line.after(200, [pid] { ::kill(pid, SIGCONT); });
+        line.send(frames[next++]);
+        line.pause(45);
+        line.send(frames[next++]);
+        line.pause(250);
+    }
     line.play();
     expectEveryFrame(program, frames.mid(0, next), line.lengthMs());
 }
