@@ -297,20 +297,20 @@ LogCommandLine parseLogCommandLine(const QStringList &arguments)
 
 namespace {
 
-// An option's lines in --help: its name and value at the left, its text wrapped beside it.
-QString helpLines(const QString &synopsis, const QString &text)
+constexpr int kWidth = 80;
+constexpr int kTextColumn = 24;
+
+// Words wrapped at the terminal's 80 columns: the first line starts with head, the
+// following ones with indent spaces.
+QString wrapped(const QString &head, int indent, const QString &text)
 {
-    constexpr int kTextColumn = 24;
-    constexpr int kWidth = 80;
-    QString out = QStringLiteral("  ") + synopsis;
-    QString line = out.size() + 2 <= kTextColumn ? out.leftJustified(kTextColumn)
-                                                 : out + u'\n' + QString(kTextColumn, u' ');
-    out.clear();
+    QString out;
+    QString line = head;
     int used = 0;
     for (const QString &word : text.split(u' ')) {
         if (used > 0 && line.size() + 1 + word.size() > kWidth) {
             out += line + u'\n';
-            line = QString(kTextColumn, u' ');
+            line = QString(indent, u' ');
             used = 0;
         }
         line += (used > 0 ? QStringLiteral(" ") : QString()) + word;
@@ -319,56 +319,72 @@ QString helpLines(const QString &synopsis, const QString &text)
     return out + line + u'\n';
 }
 
+// An option's lines in --help: its name and value at the left, its text wrapped beside it.
+// A name too long for its column stands on a line of its own.
+QString helpLines(const QString &synopsis, const QString &text)
+{
+    const QString name = QStringLiteral("  ") + synopsis;
+    if (name.size() + 2 <= kTextColumn)
+        return wrapped(name.leftJustified(kTextColumn), kTextColumn, text);
+    return name + u'\n' + wrapped(QString(kTextColumn, u' '), kTextColumn, text);
+}
+
+struct OptionHelp {
+    const char *synopsis;
+    const char *text;
+};
+
+constexpr OptionHelp kOptionHelp[] = {
+    {"--port GERÄT",
+        "dieses serielle Gerät öffnen (COM1 bis COM16 sind /dev/ttyUSB0 bis /dev/ttyUSB15, ein "
+        "Name mit \"/\" ist ein Pfad, jeder andere ein Gerät unter /dev); ohne --port wird die "
+        "USB-Brücke des Messgeräts gesucht"},
+    {"--meter NAME=GERÄT",
+        "ein Messgerät von mehreren, jedes mit eigenem Namen aus Buchstaben, Ziffern, - und _ "
+        "(mehrfach); jede Zeile beginnt dann mit dem Namen"},
+    {"--format FORMAT", "csv (Vorgabe), tsv, jsonl oder influx"},
+    {"--output DATEI",
+        "an DATEI anhängen statt auf die Standardausgabe schreiben; die Datei wird mindestens "
+        "einmal je Sekunde auf die Platte geschrieben; mit strftime-Feldern (%Y-%m-%d) beginnt "
+        "eine neue Datei, sobald sich der Name ändert"},
+    {"--encoding KODIERUNG", "utf-8 (Vorgabe) oder cp1252 (nur csv und tsv)"},
+    {"--crlf", "Zeilen mit CR LF beenden (csv tut das immer)"},
+    {"--count N", "nach N Zeilen aufhören"},
+    {"--duration SEKUNDEN", "nach so vielen Sekunden aufhören (höchstens 31622400, 366 Tage)"},
+    {"--every SEKUNDEN",
+        "eine Zeile je Zeitraum statt je Messwert (höchstens 31622400): der letzte Messwert des "
+        "Zeitraums, in csv und jsonl mit count, min, max und mean über die Messwerte gleicher "
+        "Funktion und gleichen Bereichs"},
+    {"--quiet", "keine Hinweise auf der Standardfehlerausgabe"},
+    {"--config DATEI", "weitere Optionen aus DATEI, eine \"--option wert\" je Zeile"},
+    {"-h, --help", "diese Hilfe zeigen"},
+    {"--version", "die Version zeigen"},
+};
+
+QString paragraph(const QString &text)
+{
+    return wrapped(QString(), 0, text);
+}
+
 } // namespace
 
 QString logHelpText()
 {
+    QString options;
+    for (const OptionHelp &option : kOptionHelp)
+        options += helpLines(QString::fromUtf8(option.synopsis), QString::fromUtf8(option.text));
     QString mqtt;
     for (const MqttOptionRule &rule : mqttOptionRules()) {
         const QString synopsis = QStringLiteral("--") + QLatin1String(rule.name)
             + (rule.valueName ? u' ' + QString::fromUtf8(rule.valueName).toUpper() : QString());
         mqtt += helpLines(synopsis, QString::fromUtf8(rule.help));
     }
-    return QStringLiteral(
-               "Aufruf: kalvendo-log [OPTIONEN]\n"
-               "\n"
-               "Schreibt jeden Messwert des Handmultimeters als eine Zeile, sobald er ankommt,\n"
-               "auf die Standardausgabe oder ans Ende einer Datei, und sendet ihn auf Wunsch an\n"
-               "einen MQTT-Broker. Ohne Bildschirm.\n"
-               "\n"
-               "Optionen:\n"
-               "  --port GERÄT          dieses serielle Gerät öffnen (COM1 bis COM16 sind\n"
-               "                        /dev/ttyUSB0 bis /dev/ttyUSB15, ein Name mit \"/\" ist "
-               "ein\n"
-               "                        Pfad, jeder andere ein Gerät unter /dev); ohne --port "
-               "wird\n"
-               "                        die USB-Brücke des Messgeräts gesucht\n"
-               "  --meter NAME=GERÄT    ein Messgerät von mehreren, jedes mit eigenem Namen aus\n"
-               "                        Buchstaben, Ziffern, - und _ (mehrfach); jede Zeile\n"
-               "                        beginnt dann mit dem Namen\n"
-               "  --format FORMAT       csv (Vorgabe), tsv, jsonl oder influx\n"
-               "  --output DATEI        an DATEI anhängen statt auf die Standardausgabe "
-               "schreiben;\n"
-               "                        die Datei wird mindestens einmal je Sekunde auf die\n"
-               "                        Platte geschrieben; mit strftime-Feldern (%Y-%m-%d)\n"
-               "                        beginnt eine neue Datei, sobald sich der Name ändert\n"
-               "  --encoding KODIERUNG  utf-8 (Vorgabe) oder cp1252 (nur csv und tsv)\n"
-               "  --crlf                Zeilen mit CR LF beenden (csv tut das immer)\n"
-               "  --count N             nach N Zeilen aufhören\n"
-               "  --duration SEKUNDEN   nach so vielen Sekunden aufhören (höchstens 31622400,\n"
-               "                        366 Tage)\n"
-               "  --every SEKUNDEN      eine Zeile je Zeitraum statt je Messwert (höchstens\n"
-               "                        31622400): der letzte Messwert des Zeitraums, in csv\n"
-               "                        und jsonl mit count, min, max und mean über die\n"
-               "                        Messwerte gleicher Funktion und gleichen Bereichs\n"
-               "  --quiet               keine Hinweise auf der Standardfehlerausgabe\n"
-               "  --config DATEI        weitere Optionen aus DATEI, eine \"--option wert\" je "
-               "Zeile\n"
-               "  -h, --help            diese Hilfe zeigen\n"
-               "  --version             die Version zeigen\n"
-               "\n"
-               "MQTT:\n")
-        + mqtt
+    return QStringLiteral("Aufruf: kalvendo-log [OPTIONEN]\n\n")
+        + paragraph(QStringLiteral(
+            "Schreibt jeden Messwert des Handmultimeters als eine Zeile, sobald er ankommt, auf "
+            "die Standardausgabe oder ans Ende einer Datei, und sendet ihn auf Wunsch an einen "
+            "MQTT-Broker. Ohne Bildschirm."))
+        + QStringLiteral("\nOptionen:\n") + options + QStringLiteral("\nMQTT:\n") + mqtt
         + QStringLiteral(
             "\n"
             "Formate:\n"
@@ -376,16 +392,17 @@ QString logHelpText()
             "  jsonl   ein JSON-Objekt je Zeile mit denselben Schlüsseln\n"
             "  tsv     die Spalten des Exports: NO., Funk, Daten, Gerät, Zeit\n"
             "  influx  InfluxDB Line Protocol: kalvendo,meter=…,function=…,unit=… value=…\n"
-            "\n"
-            "SIGINT, SIGTERM und SIGHUP beenden die laufende Zeile, schließen den Anschluss\n"
-            "und die Datei und enden mit Status 0, auch wenn die Ausgabe keine Zeilen mehr\n"
-            "annimmt; was nicht mehr geschrieben wurde, steht auf der Standardfehlerausgabe.\n"
-            "Zieht man das USB-Kabel, wartet kalvendo-log auf dasselbe Gerät und zählt weiter.\n"
-            "\n"
-            "Exit-Status: 0 nach --count, --duration oder einem Signal; 1 wenn keine Brücke\n"
-            "gefunden wird, das Gerät nicht geöffnet werden kann, die Verbindung zum letzten\n"
-            "Gerät abreißt, das zurückkommen kann, Schreiben misslingt oder der Broker die\n"
-            "Anmeldung ablehnt; 2 bei falschem Aufruf.\n"
-            "\n"
-            "Mehr in man kalvendo-log.\n");
+            "\n")
+        + paragraph(QStringLiteral(
+            "SIGINT, SIGTERM und SIGHUP beenden die laufende Zeile, schließen den Anschluss und "
+            "die Datei und enden mit Status 0, auch wenn die Ausgabe keine Zeilen mehr annimmt; "
+            "was nicht mehr geschrieben wurde, steht auf der Standardfehlerausgabe. Zieht man "
+            "das USB-Kabel, wartet kalvendo-log auf dasselbe Gerät und zählt weiter."))
+        + u'\n'
+        + paragraph(QStringLiteral(
+            "Exit-Status: 0 nach --count, --duration oder einem Signal; 1 wenn keine Brücke "
+            "gefunden wird, das Gerät nicht geöffnet werden kann, die Verbindung zum letzten "
+            "Gerät abreißt, das zurückkommen kann, Schreiben misslingt oder der Broker die "
+            "Anmeldung ablehnt; 2 bei falschem Aufruf."))
+        + QStringLiteral("\nMehr in man kalvendo-log.\n");
 }

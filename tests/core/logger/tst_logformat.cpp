@@ -39,6 +39,7 @@ private slots:
     void intervalSummary();
     void commandLine_data();
     void commandLine();
+    void helpText();
     void meterColumns();
     void lineProtocol_data();
     void lineProtocol();
@@ -305,6 +306,18 @@ void TestLogFormat::commandLine()
                    .arg(o.mqtt.port)
                    .arg(o.mqtt.topicPrefix);
     QCOMPARE(got, summary);
+}
+
+void TestLogFormat::helpText()
+{
+    const QStringList lines = logHelpText().split(u'\n');
+    for (const QString &line : lines)
+        QVERIFY2(line.size() <= 80, qPrintable(line));
+    // A name too long for its column stands alone; its text uses the whole width below it.
+    const qsizetype at = lines.indexOf(QStringLiteral("  --mqtt-password-file DATEI"));
+    QVERIFY(at >= 0 && at + 1 < lines.size());
+    QCOMPARE(lines[at + 1],
+        QString(24, u' ') + QStringLiteral("das Passwort steht in der ersten Zeile von DATEI"));
 }
 
 void TestLogFormat::meterColumns()
