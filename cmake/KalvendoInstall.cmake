@@ -99,9 +99,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://kalvendo.org/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window system's plugins, the German dialogs, the stand-in for Arial and libmosquitto
-# (for publishing to a broker) are loaded at run time, so no library dependency names them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation, libmosquitto1")
+# The window system's plugins, the German dialogs, the stand-in for Arial, libmosquitto (for
+# publishing to a broker) and libcups (for the print queue) are loaded at run time, so no
+# library dependency names them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation, libmosquitto1, libcups2")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, cups")
 # The binaries go stripped into the package and their debug symbols into kalvendo-dbgsym
 # (a .ddeb beside the .deb), found again by build id under /usr/lib/debug/.build-id.
