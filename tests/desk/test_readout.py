@@ -12,6 +12,7 @@ READOUT_TOP = 40
 LABEL16 = (16, READOUT_TOP + 80)  # DC/AC annunciator, 16 pixels high
 DOT_LEFTS = (111, 191, 271, 351)
 DOT_TOP = READOUT_TOP + 192  # the dots' 4 x 17 boxes
+VALUE_DIGITS = (70, 105, 420, 195)  # where the reading's large digits stand
 
 
 def black(pixel):
@@ -45,6 +46,14 @@ class ReadoutOnScreen(unittest.TestCase):
             wait_for(desk.online, what="ONLINE")
             desk.wait_for_readings(8)  # several readings, each repainting what it changed
             screen = desk.client_capture(desk.main, "readout-dc-ac")
+
+            with self.subTest("the reading's digits are drawn"):
+                # 12.345 in 96-pixel digits blackens a few thousand pixels; an empty
+                # value field none.
+                x0, y0, x1, y1 = VALUE_DIGITS
+                ink = sum(1 for x in range(x0, x1) for y in range(y0, y1)
+                          if black(screen.getpixel((x, y))))
+                self.assertGreater(ink, 2000)
 
             with self.subTest("DC+AC in a box as wide as its text"):
                 box, ink = annunciator_box(screen)

@@ -4,7 +4,6 @@
 #include "core/logger/mqttsettings.h"
 #include "platform/gui/accessibility.h"
 #include "platform/serial/endingsignals.h"
-#include "ui/readout/showform.h"
 #include "ui/shell/mainform.h"
 #include "ui/shell/programparts.h"
 
@@ -115,7 +114,6 @@ int Main(int argc, char *argv[])
         return 1;
     }
     installAccessibleRoles();
-    allowLargeReadoutGlyphs();
     std::optional<DisplayWatch> watch(std::in_place);
     QApplication app(argc, argv);
     watch.reset();

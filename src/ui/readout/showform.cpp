@@ -320,13 +320,3 @@ void ShowForm::Command1_Click()
     m_extremes.reset();
     drawReadout(m_state);
 }
-
-// The reading's digits are 96 pixels high, and Qt keeps glyphs in its cache only up to 64:
-// a larger one is filled from its outline at every paint, several times a second. With the
-// cache taking them, a new reading's digits are copied. Qt reads the limit once, at the
-// first text it draws; a limit the user has set stands.
-void allowLargeReadoutGlyphs()
-{
-    if (!qEnvironmentVariableIsSet("QT_MAX_CACHED_GLYPH_SIZE"))
-        qputenv("QT_MAX_CACHED_GLYPH_SIZE", "96");
-}

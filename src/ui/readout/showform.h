@@ -20,10 +20,6 @@ class TrendChart;
 struct ReadoutState;
 struct RunningExtremes;
 
-// Lets Qt keep the reading's large digits in its glyph cache; called before the application
-// object is made.
-void allowLargeReadoutGlyphs();
-
 // The panel under the connection strip: the live readout imitating the meter's display,
 // with the program's own MIN/MAX, and below it the trend chart.
 class ShowForm final : public QWidget, public ReadoutView, public LinkStateView {
