@@ -5,7 +5,7 @@ meter's fastest pace (a frame's 33 ms on the line and the 40 ms pause the frames
 apart by), a real Mosquitto broker on loopback and a subscriber.
 
     bench/lab_publish.py [--seconds N] [--away N] [--meters N] [--plain OTHER]
-                         [--logger EXE] [--metersim EXE] [--cases eight,away,one]
+                         [--logger EXE] [--metersim EXE] [--cases eight,away,one,alarms]
 
 eight  --meters meters (8) into one process publishing to the broker: the process's
        processor use as a percentage of one core, its peak memory, and from the moment a
@@ -17,6 +17,8 @@ away   the same meters, the way to the broker cut for --away seconds (600) and r
        the subscriber has every reading
 one    one meter, no broker: processor use and peak memory, with --plain OTHER taking turns
        with this build (--rounds times) for a comparison
+alarms one meter, no broker, with ten alarms against none, taking turns (--rounds times):
+       processor use of each and their ratio
 
 Prints one line per case. The frames are written whole, so a frame's arrival is the moment
 this script wrote it.
@@ -326,10 +328,17 @@ def case_away(args, frame):
         meters.close()
 
 
-def run_one(exe, frame, seconds):
+# Every kind of condition, with and without a delay and a hysteresis; the readings (12.345 V)
+# meet some of them.
+TEN_ALARMS = ["a1: above 15V", "a2: below 10V", "a3: outside 11V..14V", "a4: inside 0V..1V",
+              "a5: overload", "a6: silent 5s", "a7: above 12V for 2s",
+              "a8: below 13V hysteresis 0.5V", "a9: above 1kOhm", "a10: inside 12V..13V for 500ms"]
+
+
+def run_one(exe, frame, seconds, extra=()):
     with Lab() as lab:
         meters = Meters(1, frame)
-        logger = start_logger(lab, exe, meters, [], plain=True)
+        logger = start_logger(lab, exe, meters, list(extra), plain=True)
         lines = LineReader(logger.stdout)
         meters.start()
         time.sleep(3)
@@ -361,6 +370,21 @@ def case_one(args, frame):
               f"{peak:.1f} MiB, lost {lost}", flush=True)
 
 
+def case_alarms(args, frame):
+    extra = [a for alarm in TEN_ALARMS for a in ("--alarm", alarm)]
+    kinds = [("ten alarms", extra), ("none", [])]
+    results = {name: [] for name, _ in kinds}
+    for round_ in range(args.rounds):
+        for name, given in kinds[round_ % 2:] + kinds[:round_ % 2]:
+            results[name].append(run_one(args.logger, frame, args.seconds, given)[0])
+    cpu = {name: statistics.median(values) for name, values in results.items()}
+    print(f"alarms: one meter, processor {cpu['ten alarms']:.2f} % of a core with ten alarms, "
+          f"{cpu['none']:.2f} % with none (medians of {args.rounds}: "
+          f"{', '.join(f'{v:.2f}' for v in results['ten alarms'])} against "
+          f"{', '.join(f'{v:.2f}' for v in results['none'])}); ratio "
+          f"{cpu['ten alarms'] / cpu['none']:.2f}", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--seconds", type=float, default=30)
@@ -371,13 +395,14 @@ def main():
     parser.add_argument("--logger", default=os.path.join(BUILD, "bin", "kalvendo-log"))
     parser.add_argument("--metersim",
                         default=os.path.join(BUILD, "tools", "metersim", "kalvendo-metersim"))
-    parser.add_argument("--cases", default="eight,away,one")
+    parser.add_argument("--cases", default="eight,away,one,alarms")
     args = parser.parse_args()
     args.logger = os.path.abspath(args.logger)
     frame = one_frame(args.metersim)
     print(f"a thread's wake costs {wake_cost_us():.0f} us of processor time here", flush=True)
     for case in args.cases.split(","):
-        {"eight": case_eight, "away": case_away, "one": case_one}[case](args, frame)
+        {"eight": case_eight, "away": case_away, "one": case_one,
+         "alarms": case_alarms}[case](args, frame)
 
 
 if __name__ == "__main__":

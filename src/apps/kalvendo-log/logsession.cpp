@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "logsession.h"
 
+#include "alarmactions.h"
+
 #include "core/link/meterframe.h"
 #include "core/link/portname.h"
 #include "core/logger/periodfile.h"
@@ -97,6 +99,10 @@ std::optional<int> LogSession::start(QString *error)
     }
 
     m_startMs = SerialReader::nowMs();
+    if (!m_options.alarms.isEmpty())
+        startAlarms();
+    if (m_options.gate.start || m_options.gate.stop)
+        m_gate.emplace(m_options.gate);
     m_syncTimer.start();
     if (m_options.durationMs > 0)
         m_durationTimer.start(std::chrono::milliseconds(m_options.durationMs));
@@ -150,6 +156,20 @@ std::optional<int> LogSession::startPublishing(QString *error)
     return std::nullopt;
 }
 
+void LogSession::startAlarms()
+{
+    QStringList names;
+    for (const auto &meter : m_meters)
+        names << (meter->name.isEmpty() ? QStringLiteral("meter") : meter->name);
+    const auto publish
+        = [this, names](const QString &meter, const QString &alarm, const QByteArray &message) {
+              const qsizetype index = names.indexOf(meter);
+              if (index >= 0 && m_meters[std::size_t(index)]->publisher)
+                  m_meters[std::size_t(index)]->publisher->publishAlarm(alarm, message);
+          };
+    m_alarms = std::make_unique<AlarmActions>(m_options, names, m_startMs, publish, &tell);
+}
+
 bool LogSession::openReader(
     std::size_t index, const QString &device, SerialReader::OpenResult *result)
 {
@@ -190,23 +210,53 @@ void LogSession::frameArrived(const Arrival &arrival)
     if (!holdsDisplayDigits(frame.data()))
         return;
     Meter &meter = *m_meters[arrival.meter];
-    const LoggedReading reading
+    LoggedReading reading
         = loggedReading(++meter.readings, arrival.time, decodeFrame(frame), meter.name);
+    if (m_alarms)
+        reading.alarm = m_alarms->reading(reading, arrival.monotonicMs);
     // A reading the spool cannot keep would be lost to the broker: the run ends and says so,
     // once the reading is in the file, which is written as it always was.
     const bool spooled
         = !meter.publisher || meter.publisher->publish(reading, m_runStart, &m_spoolFailure);
-    if (m_options.everyMs <= 0) {
-        writeLine(reading, nullptr);
+    if (!m_gate) {
+        take(arrival.meter, reading, arrival.monotonicMs);
     } else {
-        const qint64 index = std::max(intervalOf(arrival.monotonicMs), meter.nextIndex);
-        if (!meter.interval.isEmpty() && index != meter.intervalIndex)
-            flushInterval(meter);
-        meter.intervalIndex = index;
-        meter.interval.add(reading);
+        // The broker gets every reading; the gate decides which ones the output gets.
+        const QList<Gated> passed = m_gate->feed(meterName(reading), reading.reading,
+            arrival.monotonicMs, {arrival.meter, reading, arrival.monotonicMs});
+        for (const Gated &gated : passed)
+            if (!m_finished)
+                take(gated.meter, gated.reading, gated.monotonicMs);
     }
     if (!spooled)
         finish(1, m_spoolFailure);
+}
+
+void LogSession::take(std::size_t meterIndex, const LoggedReading &reading, qint64 monotonicMs)
+{
+    if (m_options.everyMs <= 0) {
+        writeLine(reading, nullptr);
+        return;
+    }
+    Meter &meter = *m_meters[meterIndex];
+    const qint64 index = std::max(intervalOf(monotonicMs), meter.nextIndex);
+    if (!meter.interval.isEmpty() && index != meter.intervalIndex)
+        flushInterval(meter);
+    meter.intervalIndex = index;
+    meter.interval.add(reading);
+    if (reading.alarm && !reading.alarm->isEmpty())
+        meter.intervalAlarms << *reading.alarm;
+}
+
+std::pair<LoggedReading, IntervalSummary> LogSession::takeInterval(Meter &meter)
+{
+    LoggedReading last = meter.interval.last();
+    if (last.alarm)
+        last.alarm = meter.intervalAlarms.join(u' ');
+    const IntervalSummary summary = meter.interval.summary();
+    meter.interval.clear();
+    meter.intervalAlarms.clear();
+    return {last, summary};
 }
 
 qint64 LogSession::intervalOf(qint64 monotonicMs) const
@@ -218,9 +268,7 @@ void LogSession::flushInterval(Meter &meter)
 {
     if (meter.interval.isEmpty())
         return;
-    const LoggedReading last = meter.interval.last();
-    const IntervalSummary summary = meter.interval.summary();
-    meter.interval.clear();
+    const auto [last, summary] = takeInterval(meter);
     meter.nextIndex = meter.intervalIndex + 1;
     writeLine(last, &summary);
 }
@@ -269,8 +317,8 @@ LogWriter::Result LogSession::useOutputFor(const QDateTime &when, QString *error
         notice(repaired);
     if (!m_writer->wantsHeader())
         return LogWriter::Result::Written;
-    const QString header
-        = headerLine(m_options.format, m_options.everyMs > 0, !m_options.meters.isEmpty());
+    const QString header = headerLine(m_options.format, m_options.everyMs > 0,
+        !m_options.meters.isEmpty(), !m_options.alarms.isEmpty());
     if (header.isEmpty())
         return LogWriter::Result::Written;
     const LogWriter::Result written = m_writer->write(
@@ -398,9 +446,7 @@ void LogSession::finish(int code, const QString &error)
         meter->reconnectTimer.stop();
         // The readings of the interval under way are written too: nothing taken is lost.
         if (code == 0 && !meter->interval.isEmpty() && m_writer) {
-            const LoggedReading last = meter->interval.last();
-            const IntervalSummary summary = meter->interval.summary();
-            meter->interval.clear();
+            const auto [last, summary] = takeInterval(*meter);
             const QString line = readingLine(m_options.format, last, m_forms, &summary);
             switch (m_writer->write(
                 encodeLine(line, m_options.format, m_options.encoding, m_options.crlf), &reason,

@@ -3,6 +3,7 @@
 
 #include "logwriter.h"
 
+#include "core/alarm/recordgate.h"
 #include "core/link/devicefinder.h"
 #include "core/logger/intervalstats.h"
 #include "core/logger/logoptions.h"
@@ -18,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+class AlarmActions;
 class MeterPublisher;
 class MqttClient;
 class QSocketNotifier;
@@ -58,6 +60,7 @@ private:
         IntervalStats interval;
         qint64 intervalIndex = 0; // of the readings in interval
         qint64 nextIndex = 0; // no reading goes into an interval already written
+        QStringList intervalAlarms; // the marks of the interval's readings
         std::unique_ptr<MqttClient> client;
         std::unique_ptr<MeterPublisher> publisher;
     };
@@ -71,8 +74,14 @@ private:
 
     std::optional<int> openMeter(std::size_t index, const QString &portName, QString *error);
     std::optional<int> startPublishing(QString *error);
+    void startAlarms();
     bool openReader(std::size_t index, const QString &device, SerialReader::OpenResult *result);
     void frameArrived(const Arrival &arrival);
+    // A reading that is to be written: its line, or its place in the meter's interval.
+    void take(std::size_t meterIndex, const LoggedReading &reading, qint64 monotonicMs);
+    // The interval's last reading, with its summary and the alarms of all its readings; the
+    // interval is emptied.
+    std::pair<LoggedReading, IntervalSummary> takeInterval(Meter &meter);
     void deviceLost(std::size_t index, const QString &reason);
     void lookForDevice(std::size_t index);
     // The file the line of a reading at `when` goes to, opened anew when a name with time
@@ -114,4 +123,13 @@ private:
     QTimer m_intervalTimer;
     QTimer m_durationTimer;
     QSocketNotifier *m_signals = nullptr;
+
+    std::unique_ptr<AlarmActions> m_alarms;
+    // A reading on its way through the gate of --start-when and --stop-when.
+    struct Gated {
+        std::size_t meter;
+        LoggedReading reading;
+        qint64 monotonicMs;
+    };
+    std::optional<RecordGate<Gated>> m_gate;
 };

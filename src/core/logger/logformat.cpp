@@ -65,6 +65,8 @@ QString csvLine(const LoggedReading &r, const IntervalSummary *summary)
         boolText(m.autoRange), boolText(m.hold), boolText(m.relative), minMaxText(m.minMaxMode)};
     if (summary)
         fields << QString::number(summary->count) << summary->min << summary->max << summary->mean;
+    if (r.alarm)
+        fields << csvField(*r.alarm);
     return fields.join(u',');
 }
 
@@ -86,6 +88,8 @@ QString jsonKeys(const LoggedReading &r, const IntervalSummary *summary)
             + QStringLiteral(",\"min\":") + jsonNumberOrNull(summary->min)
             + QStringLiteral(",\"max\":") + jsonNumberOrNull(summary->max)
             + QStringLiteral(",\"mean\":") + jsonNumberOrNull(summary->mean);
+    if (r.alarm)
+        line += QStringLiteral(",\"alarm\":") + jsonString(*r.alarm);
     return line;
 }
 
@@ -148,7 +152,7 @@ QString tsvLine(const LoggedReading &r, const LocaleForms &forms)
 LoggedReading loggedReading(
     qint64 nr, const QDateTime &time, const MeterReading &reading, const QString &meter)
 {
-    return {nr, time, reading, recordTexts(reading), meter};
+    return {nr, time, reading, recordTexts(reading), meter, std::nullopt};
 }
 
 QString publishedReading(const LoggedReading &reading, const QDateTime &runStart)
@@ -160,9 +164,24 @@ QString publishedReading(const LoggedReading &reading, const QDateTime &runStart
 
 QString plainNumber(const MeterReading &reading)
 {
-    if (reading.overload)
+    return reading.overload ? QString() : plainNumber(reading.valueText);
+}
+
+QString alarmMessage(const AlarmEvent &event, const QDateTime &time)
+{
+    return QStringLiteral("{\"state\":")
+        + jsonString(event.change == AlarmChange::Raised ? QStringLiteral("raised")
+                                                         : QStringLiteral("cleared"))
+        + QStringLiteral(",\"value\":") + jsonNumberOrNull(plainNumber(event.valueText))
+        + QStringLiteral(",\"unit\":") + jsonString(event.unit) + QStringLiteral(",\"time\":")
+        + jsonString(isoTime(time)) + QStringLiteral(",\"condition\":")
+        + jsonString(event.condition) + u'}';
+}
+
+QString plainNumber(const QString &text)
+{
+    if (text.isEmpty() || text.contains(QLatin1String("OL")))
         return {};
-    const QString &text = reading.valueText;
     const bool negative = text.startsWith(u'-');
     QStringView digits = QStringView(text).mid(negative ? 1 : 0);
     qsizetype point = digits.indexOf(u'.');
@@ -186,7 +205,7 @@ QString plainNumber(const MeterReading &reading)
     return out;
 }
 
-QString headerLine(LogFormat format, bool withSummary, bool withMeter)
+QString headerLine(LogFormat format, bool withSummary, bool withMeter, bool withAlarm)
 {
     const QString meter = withMeter ? QStringLiteral("meter") : QString();
     switch (format) {
@@ -195,7 +214,8 @@ QString headerLine(LogFormat format, bool withSummary, bool withMeter)
             + (withSummary ? QStringLiteral("nr,time,function,value_text,unit,value,overload,"
                                             "auto,hold,rel,minmax,count,min,max,mean")
                            : QStringLiteral("nr,time,function,value_text,unit,value,overload,"
-                                            "auto,hold,rel,minmax"));
+                                            "auto,hold,rel,minmax"))
+            + (withAlarm ? QStringLiteral(",alarm") : QString());
     case LogFormat::Tsv:
         return (withMeter ? meter + u'\t' : QString()) + tabExportHeader();
     case LogFormat::JsonLines:

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/alarm/alarmwatch.h"
 #include "core/link/meterframe.h"
 #include "core/log/recordtexts.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+
+#include <optional>
 
 class LocaleForms;
 
@@ -24,6 +27,9 @@ struct LoggedReading {
     MeterReading reading;
     RecordTexts texts;
     QString meter; // given with --meter; empty for the one meter of a plain run
+    // The alarms this reading raised or cleared ("akku+ strom-"), in csv and JSON Lines; none
+    // when the run watches no alarms, and then the column is not there.
+    std::optional<QString> alarm;
 };
 LoggedReading loggedReading(
     qint64 nr, const QDateTime &time, const MeterReading &reading, const QString &meter = {});
@@ -39,6 +45,13 @@ inline QString meterName(const LoggedReading &reading)
 // never shows the binary rounding of the product (0.30000000000000004). Empty when the
 // reading is an overload.
 QString plainNumber(const MeterReading &reading);
+// The same of a value text as the display shows it; empty for an overload (".OL").
+QString plainNumber(const QString &valueText);
+
+// An alarm's change as it is published: {"state":"raised","value":11.79,"unit":"V",
+// "time":…,"condition":"below 11.8V"}; the value is null where no reading shows it (a silence,
+// an overload).
+QString alarmMessage(const AlarmEvent &event, const QDateTime &time);
 
 // What --every adds to the interval's last reading, over the interval's readings of the
 // same function and range: how many there were, and the extremes and the mean of those that
@@ -53,8 +66,10 @@ struct IntervalSummary {
 // The header line and a reading's line, without the line end. A summary adds the four
 // columns of an interval in csv, JSON Lines and line protocol; the tab export has no room for
 // them. With meters named, csv, tsv and JSON Lines start each line with the meter's name.
-// Line protocol has no header and always names the meter.
-QString headerLine(LogFormat format, bool withSummary, bool withMeter = false);
+// Line protocol has no header and always names the meter. With alarms watched, csv and JSON
+// Lines end each line with the alarms the reading raised or cleared.
+QString headerLine(
+    LogFormat format, bool withSummary, bool withMeter = false, bool withAlarm = false);
 QString readingLine(LogFormat format, const LoggedReading &reading, const LocaleForms &forms,
     const IntervalSummary *summary = nullptr);
 

@@ -12,6 +12,8 @@ namespace {
 
 // The longest --duration and --every: a leap year.
 constexpr double kMostSeconds = 366.0 * 24 * 3600;
+// The most readings --pre keeps, as many as the window's log holds.
+constexpr int kMostKept = 50000;
 
 // Seconds as a decimal with a point, above 0 and at most a leap year; in milliseconds.
 bool parseSeconds(const QString &text, qint64 *ms)
@@ -149,7 +151,64 @@ const OptionRule kRules[] = {
             return QString();
         },
         true},
+    {"alarm", "alarm",
+        [](LogOptions &o, const QString &v) {
+            QString error;
+            const std::optional<AlarmRule> rule = parseAlarmRule(v, &error);
+            if (rule)
+                o.alarms.append(*rule);
+            return error;
+        },
+        true},
+    {"on-alarm", "programm",
+        [](LogOptions &o, const QString &v) {
+            o.onAlarm = v;
+            return v.isEmpty() ? QStringLiteral("--on-alarm braucht ein Programm.") : QString();
+        }},
+    {"start-when", "bedingung",
+        [](LogOptions &o, const QString &v) {
+            QString error;
+            o.gate.start = parseCondition(QStringLiteral("--start-when"), v, &error);
+            return error;
+        }},
+    {"stop-when", "bedingung",
+        [](LogOptions &o, const QString &v) {
+            QString error;
+            o.gate.stop = parseCondition(QStringLiteral("--stop-when"), v, &error);
+            return error;
+        }},
+    {"pre", "n",
+        [](LogOptions &o, const QString &v) {
+            bool ok = false;
+            o.gate.pre = v.toInt(&ok);
+            return ok && o.gate.pre > 0 && o.gate.pre <= kMostKept
+                ? QString()
+                : QStringLiteral("--pre braucht eine ganze Zahl von 1 bis %1.").arg(kMostKept);
+        }},
 };
+
+// The meter a rule names with "on" must be one of the run's: a name of --meter, or "meter",
+// the name of the one meter of a plain run.
+QString unknownMeter(const LogOptions &o)
+{
+    QStringList names;
+    for (const MeterPort &m : o.meters)
+        names << m.name;
+    if (names.isEmpty())
+        names << QStringLiteral("meter");
+    const auto unknown
+        = [&](const QString &meter) { return !meter.isEmpty() && !names.contains(meter); };
+    for (const AlarmRule &rule : o.alarms)
+        if (unknown(rule.condition.meter))
+            return QStringLiteral("Alarm „%1“: Es gibt kein Messgerät „%2“ (es gibt %3).")
+                .arg(rule.name, rule.condition.meter, names.join(QStringLiteral(", ")));
+    for (const auto &[option, condition] :
+        {std::pair{"--start-when", o.gate.start}, std::pair{"--stop-when", o.gate.stop}})
+        if (condition && unknown(condition->meter))
+            return QStringLiteral("%1: Es gibt kein Messgerät „%2“ (es gibt %3).")
+                .arg(QLatin1String(option), condition->meter, names.join(QStringLiteral(", ")));
+    return {};
+}
 
 // The lines of a --config file as arguments: "--option value" a line, the value being the
 // rest of the line as it stands; blank lines and lines starting with # say nothing.
@@ -292,6 +351,15 @@ LogCommandLine parseLogCommandLine(const QStringList &arguments)
     if (!o.meters.isEmpty() && !o.port.isEmpty())
         return usageError(QStringLiteral("--port und --meter schließen einander aus: Mit "
                                          "--meter hat jedes Messgerät seinen Anschluss."));
+    if (const QString twice = duplicateAlarmName(o.alarms); !twice.isEmpty())
+        return usageError(twice);
+    if (const QString unknown = unknownMeter(o); !unknown.isEmpty())
+        return usageError(unknown);
+    if (!o.onAlarm.isEmpty() && o.alarms.isEmpty())
+        return usageError(QStringLiteral("--on-alarm braucht mindestens einen --alarm."));
+    if (o.gate.pre > 0 && !o.gate.start)
+        return usageError(QStringLiteral("--pre braucht --start-when: Es sind die Messwerte "
+                                         "vor dem Start."));
     return out;
 }
 
@@ -355,8 +423,22 @@ constexpr OptionHelp kOptionHelp[] = {
         "eine Zeile je Zeitraum statt je Messwert (höchstens 31622400): der letzte Messwert des "
         "Zeitraums, in csv und jsonl mit count, min, max und mean über die Messwerte gleicher "
         "Funktion und gleichen Bereichs"},
-    {"--quiet", "keine Hinweise auf der Standardfehlerausgabe"},
+    {"--quiet", "keine Hinweise auf der Standardfehlerausgabe (Alarme schon)"},
     {"--config DATEI", "weitere Optionen aus DATEI, eine \"--option wert\" je Zeile"},
+    {"--alarm 'NAME: BEDINGUNG [for DAUER] [hysteresis BETRAG] [on GERÄT]'",
+        "ein Alarm (mehrfach); BEDINGUNG ist above X, below X, outside X..Y, inside X..Y (X und "
+        "Y mit Einheit: 5V, 250mA, 4.7kOhm), overload oder silent DAUER (DAUER: 500ms, 2s, "
+        "1min). Er wird auf der Standardfehlerausgabe gemeldet, mit --mqtt gesendet und in csv "
+        "und jsonl in der Spalte alarm vermerkt (NAME+ ausgelöst, NAME- aufgehoben)"},
+    {"--on-alarm PROGRAMM",
+        "PROGRAMM ohne Shell starten, wenn ein Alarm ausgelöst oder aufgehoben wird; die "
+        "Angaben stehen in KALVENDO_ALARM, KALVENDO_STATE, KALVENDO_METER, KALVENDO_VALUE, "
+        "KALVENDO_UNIT und KALVENDO_TIME"},
+    {"--start-when BEDINGUNG", "erst schreiben, wenn BEDINGUNG eintritt (wie bei --alarm)"},
+    {"--stop-when BEDINGUNG",
+        "mit dem Messwert aufhören zu schreiben, für den BEDINGUNG eintritt; danach wartet "
+        "kalvendo-log wieder auf --start-when"},
+    {"--pre N", "die letzten N Messwerte vor dem Start mitschreiben"},
     {"-h, --help", "diese Hilfe zeigen"},
     {"--version", "die Version zeigen"},
 };

@@ -5,6 +5,9 @@
 
 #include "mqttsettings.h"
 
+#include "core/alarm/alarmrule.h"
+#include "core/alarm/recordgate.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,6 +31,9 @@ struct LogOptions {
     qint64 everyMs = 0; // 0: a line per reading
     bool quiet = false;
     MqttSettings mqtt;
+    QList<AlarmRule> alarms; // --alarm
+    QString onAlarm; // --on-alarm: the program run when an alarm is raised or cleared
+    GateRules gate; // --start-when, --stop-when, --pre: which readings are written
 };
 
 struct LogCommandLine {

@@ -34,6 +34,11 @@ QString MeterPublisher::statusTopic() const
     return m_settings.topicPrefix + u'/' + m_meter + QStringLiteral("/status");
 }
 
+QString MeterPublisher::alarmTopic(const QString &name) const
+{
+    return m_settings.topicPrefix + u'/' + m_meter + QStringLiteral("/alarm/") + name;
+}
+
 bool MeterPublisher::open(QString *error)
 {
     if (!m_spool.open(m_settings.spool, m_meter, error))
@@ -70,6 +75,13 @@ bool MeterPublisher::publish(
     return true;
 }
 
+void MeterPublisher::publishAlarm(const QString &name, const QByteArray &message)
+{
+    m_alarms[name] = message;
+    if (m_connected)
+        m_client.publish(alarmTopic(name), message, true);
+}
+
 void MeterPublisher::setPortOpen(bool open)
 {
     m_portOpen = open;
@@ -92,6 +104,8 @@ void MeterPublisher::onConnected()
     m_discoveredUnit.clear();
     if (m_settings.homeAssistant && !m_unit.isEmpty())
         sendDiscovery(m_unit);
+    for (const auto &[name, message] : m_alarms)
+        m_client.publish(alarmTopic(name), message, true);
     // What was in flight when the connection went is sent again: the broker may not have it.
     m_inFlight.clear();
     m_next = m_spool.acknowledged();

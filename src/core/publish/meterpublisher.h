@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <deque>
+#include <map>
 
 struct LoggedReading;
 
@@ -30,6 +31,10 @@ public:
     void stop();
 
     bool publish(const LoggedReading &reading, const QDateTime &runStart, QString *error);
+    // An alarm's newest state, retained on <prefix>/<meter>/alarm/<name>. It is sent again
+    // each time the connection comes back, so the broker ends up with every alarm's last state
+    // even when it was away as the alarm changed.
+    void publishAlarm(const QString &name, const QByteArray &message);
     void setPortOpen(bool open);
     bool sync(QString *error);
 
@@ -39,6 +44,7 @@ public:
 
     QString readingTopic() const;
     QString statusTopic() const;
+    QString alarmTopic(const QString &name) const;
 
 signals:
     void refused(const QString &reason);
@@ -67,4 +73,5 @@ private:
     std::deque<InFlight> m_inFlight; // sent, in order
     QString m_discoveredUnit;
     QString m_unit; // of the newest reading
+    std::map<QString, QByteArray> m_alarms; // each alarm's newest state, by name
 };

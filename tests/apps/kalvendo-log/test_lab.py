@@ -73,6 +73,32 @@ class Publishing(unittest.TestCase):
             self.assertEqual(config["unit_of_measurement"], "V")
 
 
+class Alarms(unittest.TestCase):
+    def test_an_alarm_is_published_retained_as_it_is_raised_and_cleared(self):
+        with Lab() as lab:
+            port = lab.start_broker()
+            subscriber = Subscriber(port, topic="kalvendo/+/alarm/#")
+            script = "".join(f"reading func=2 range=1 value={v} pause=40\n" for v in (4, 6, 4))
+            device, _ = lab.simulator(script + "pause 30000\n")
+            logger = lab.logger(["--port", device, "--count", "3", "--alarm", "hoch: above 5V",
+                                 "--mqtt", f"mqtt://127.0.0.1:{port}",
+                                 "--spool", lab.path("spool")], text=True)
+            _, err = logger.communicate(timeout=60)
+            self.assertEqual(logger.returncode, 0, err)
+            wait_for(lambda: len(subscriber.messages) >= 2, what="the raise and the clear")
+            states = [(t, json.loads(p), r) for t, p, r in subscriber.messages]
+            self.assertEqual([(t, m["state"], m["value"], m["unit"], m["condition"])
+                              for t, m, _ in states],
+                             [("kalvendo/meter/alarm/hoch", "raised", 6, "V", "above 5V"),
+                              ("kalvendo/meter/alarm/hoch", "cleared", 4, "V", "above 5V")])
+            self.assertTrue(states[0][1]["time"].startswith("20"))
+            # A consumer that comes later finds the alarm's last state.
+            late = Subscriber(port, topic="kalvendo/meter/alarm/hoch")
+            wait_for(lambda: late.messages, 5, what="the retained state")
+            self.assertEqual(json.loads(late.messages[0][1])["state"], "cleared")
+            self.assertTrue(late.messages[0][2])
+
+
 class Login(unittest.TestCase):
     def test_a_password_and_an_acl(self):
         with Lab() as lab:

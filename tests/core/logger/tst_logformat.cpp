@@ -41,6 +41,7 @@ private slots:
     void commandLine();
     void helpText();
     void meterColumns();
+    void alarmColumn();
     void lineProtocol_data();
     void lineProtocol();
     void publishedReading();
@@ -334,6 +335,33 @@ void TestLogFormat::meterColumns()
     QCOMPARE(headerLine(LogFormat::Tsv, false, true),
         QStringLiteral("meter\tNO.\tFunk\tDaten\tGerät\tZeit"));
     QVERIFY(headerLine(LogFormat::Influx, true, true).isEmpty());
+}
+
+// With alarms watched, csv and JSON Lines end with the marks; an alarm's published change.
+void TestLogFormat::alarmColumn()
+{
+    LoggedReading r = logged(3, frame({1, 2, 0, 1, 2, 3, 4, 5}));
+    r.alarm = QStringLiteral("hoch+ tief-");
+    QVERIFY(
+        readingLine(LogFormat::Csv, r, m_forms).endsWith(QStringLiteral(",false,,hoch+ tief-")));
+    QVERIFY(readingLine(LogFormat::JsonLines, r, m_forms)
+                .endsWith(QStringLiteral(R"("minmax":"","alarm":"hoch+ tief-"})")));
+    QCOMPARE(headerLine(LogFormat::Csv, true, true, true),
+        QStringLiteral("meter,nr,time,function,value_text,unit,value,overload,auto,hold,rel,"
+                       "minmax,count,min,max,mean,alarm"));
+    r.alarm = QString();
+    QVERIFY(readingLine(LogFormat::Csv, r, m_forms).endsWith(QStringLiteral(",false,,")));
+
+    const QDateTime at(QDate(2012, 5, 14), QTime(7, 3, 31));
+    AlarmEvent event{QStringLiteral("akku"), QStringLiteral("volt"), AlarmChange::Raised,
+        QStringLiteral("-011.790"), QStringLiteral("V"), 0, QStringLiteral("below -11.8V")};
+    QCOMPARE(alarmMessage(event, at),
+        QStringLiteral(R"({"state":"raised","value":-11.79,"unit":"V",)"
+                       R"("time":"2012-05-14T07:03:31+02:00","condition":"below -11.8V"})"));
+    event.change = AlarmChange::Cleared;
+    event.valueText = QStringLiteral(".OL");
+    QVERIFY(
+        alarmMessage(event, at).startsWith(QStringLiteral(R"({"state":"cleared","value":null,)")));
 }
 
 namespace {
