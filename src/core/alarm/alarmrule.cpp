@@ -23,17 +23,6 @@ bool isAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-// Names go into the log's lines and MQTT topics: no "/", "+", "#", ":" or blank there.
-bool isName(QStringView name)
-{
-    if (name.isEmpty())
-        return false;
-    for (const QChar c : name)
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u'_')
-            return false;
-    return true;
-}
-
 struct KindWord {
     const char16_t *word;
     ConditionKind kind;
@@ -484,7 +473,7 @@ std::optional<AlarmCondition> ConditionParser::parse()
                 return std::nullopt;
             }
             const QStringView name = wordAt(m_pos);
-            if (!isName(name)) {
+            if (!isPlainName(name)) {
                 fail(QStringLiteral("ungültiger Messgerätename „%1“ an Stelle %2 "
                                     "(Buchstaben, Ziffern, - und _)")
                          .arg(name.toString(), place(m_pos)));
@@ -536,7 +525,7 @@ std::optional<AlarmRule> parseAlarmRule(const QString &text, QString *error)
                      .arg(place(start));
         return std::nullopt;
     }
-    if (!isName(name)) {
+    if (!isPlainName(name)) {
         *error = QStringLiteral("--alarm: ungültiger Name „%1“ an Stelle %2 "
                                 "(Buchstaben, Ziffern, - und _).")
                      .arg(name.toString(), place(start));
@@ -568,4 +557,14 @@ QString duplicateAlarmName(const QList<AlarmRule> &rules)
             if (rules[i].name == rules[j].name)
                 return QStringLiteral("Der Alarm „%1“ ist zweimal angegeben.").arg(rules[i].name);
     return {};
+}
+
+bool isPlainName(QStringView name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u'_')
+            return false;
+    return true;
 }

@@ -37,6 +37,10 @@ struct AlarmRule {
     AlarmCondition condition;
 };
 
+// The names of alarms and meters go into the log's lines and MQTT topics, so they are made of
+// letters, digits, "-" and "_" alone: no "/", "+", "#", ":" or blank.
+bool isPlainName(QStringView name);
+
 // "NAME: CONDITION [for DURATION] [hysteresis AMOUNT] [on METER]"; the clauses may come in any
 // order, each at most once.
 //   CONDITION  above X | below X | outside X..Y | inside X..Y | overload | silent DURATION

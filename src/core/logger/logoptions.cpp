@@ -70,17 +70,6 @@ struct OptionRule {
     bool repeatable = false;
 };
 
-// A meter's name goes into file lines and MQTT topics: no "/", "+", "#" or blank there.
-bool isMeterName(const QString &name)
-{
-    if (name.isEmpty())
-        return false;
-    for (const QChar c : name)
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u'_')
-            return false;
-    return true;
-}
-
 const OptionRule kRules[] = {
     {"port", "gerät",
         [](LogOptions &o, const QString &v) {
@@ -140,7 +129,7 @@ const OptionRule kRules[] = {
         [](LogOptions &o, const QString &v) {
             const QString name = v.section(u'=', 0, 0);
             const QString port = v.section(u'=', 1);
-            if (!isMeterName(name) || port.isEmpty())
+            if (!isPlainName(name) || port.isEmpty())
                 return QStringLiteral("--meter braucht NAME=GERÄT; der Name besteht aus "
                                       "Buchstaben, Ziffern, - und _, nicht aus „%1“.")
                     .arg(v);
