@@ -27,6 +27,7 @@ AlarmProgram::~AlarmProgram()
 
 void AlarmProgram::run(const QString &key, const QString &name, const QProcessEnvironment &details)
 {
+    m_ended.clear();
     Turns &turns = m_turns[key];
     turns.name = name;
     turns.waiting.push_back(details);
@@ -87,9 +88,9 @@ void AlarmProgram::ended(Turns &turns, const QString &failure)
     if (!failure.isEmpty())
         m_tell(QStringLiteral("Das Programm %1 für den Alarm „%2“ %3.")
                    .arg(m_program, turns.name, failure));
-    // Called from the process's own signal: it goes once that has returned.
+    // Called from the process's own signal, so it is kept until a later call.
     turns.deadline.reset();
     turns.process->disconnect(this);
-    turns.process.release()->deleteLater();
+    m_ended.push_back(std::move(turns.process));
     startNext(turns);
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QProcess;
 class QTimer;
@@ -49,4 +50,5 @@ private:
     QString m_program;
     std::function<void(const QString &)> m_tell;
     std::map<QString, Turns> m_turns;
+    std::vector<std::unique_ptr<QProcess>> m_ended; // their last signal may still be on the stack
 };
