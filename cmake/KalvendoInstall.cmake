@@ -87,12 +87,13 @@ in a larger graph window, saves them as a text report or a tab-separated
 export and prints the table and the chart. Its user interface is German.
 
 kalvendo-log writes one line per reading (CSV, TSV, JSON Lines or InfluxDB line
-protocol) without a display, for logging over ssh or as a service, from one meter
-or several on one clock, into a file per day if wished, and can publish every
-reading to an MQTT broker without losing one while the broker is away.
-kalvendo-metersim simulates the
-meter on a pseudo-terminal, to try Kalvendo without it. A udev rule lets the
-user at the seat open the meter's bridge without joining the dialout group.]=])
+protocol) without a display, for logging over ssh or as a service, from one
+meter or several on one clock, into a file per day if wished. It can publish
+every reading to an MQTT broker without losing one while the broker is away,
+and watch alarms that run a program or start and stop the recording.
+kalvendo-metersim simulates the meter on a pseudo-terminal, to try Kalvendo
+without it. A udev rule lets the user at the seat open the meter's bridge
+without joining the dialout group.]=])
 set(CPACK_PACKAGE_INSTALL_DIRECTORY /usr)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
