@@ -11,20 +11,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Delays and silences are checked this often between readings.
-constexpr int kTickMs = 100;
-
-bool needsClock(const QList<AlarmRule> &rules)
-{
-    return std::any_of(rules.begin(), rules.end(), [](const AlarmRule &rule) {
-        return rule.condition.kind == ConditionKind::Silent || rule.condition.forMs > 0;
-    });
-}
-
-} // namespace
-
 AlarmActions::AlarmActions(const LogOptions &options, const QStringList &meters, qint64 startMs,
     Publish publish, Tell tell, QObject *parent)
     : QObject(parent), m_watch(options.alarms, meters, startMs), m_publish(std::move(publish)),
@@ -32,10 +18,12 @@ AlarmActions::AlarmActions(const LogOptions &options, const QStringList &meters,
 {
     if (!options.onAlarm.isEmpty())
         m_program = std::make_unique<AlarmProgram>(options.onAlarm, m_tell);
-    if (needsClock(options.alarms)) {
-        connect(&m_tick, &QTimer::timeout, this, &AlarmActions::clockTick);
-        m_tick.start(kTickMs);
-    }
+    // The clock wakes the run only when a delay or a silence is due before the next reading
+    // could show it: at the meter's pace the readings do it themselves, at no cost.
+    m_tick.setSingleShot(true);
+    m_tick.setTimerType(Qt::PreciseTimer);
+    connect(&m_tick, &QTimer::timeout, this, &AlarmActions::clockTick);
+    armClock(startMs);
 }
 
 AlarmActions::~AlarmActions() = default;
@@ -46,7 +34,24 @@ QString AlarmActions::reading(const LoggedReading &reading, qint64 arrivalMs)
         = m_watch.reading(meterName(reading), reading.reading, arrivalMs);
     for (const AlarmEvent &event : events)
         act(event, reading.time);
+    armClock(SerialReader::nowMs());
     return alarmMarks(events);
+}
+
+// A clock already set for no later than the next due time is left as it is: a silence's due
+// time moves on with every reading, and a tick that comes early finds nothing and sets the
+// clock again, which costs less than setting it at every reading.
+void AlarmActions::armClock(qint64 nowMs)
+{
+    const std::optional<qint64> due = m_watch.nextDueMs();
+    if (!due) {
+        m_tick.stop();
+        return;
+    }
+    if (m_tick.isActive() && m_armedForMs <= *due)
+        return;
+    m_armedForMs = *due;
+    m_tick.start(std::chrono::milliseconds(std::max<qint64>(0, *due - nowMs)));
 }
 
 void AlarmActions::clockTick()
@@ -55,6 +60,7 @@ void AlarmActions::clockTick()
     const QDateTime wallNow = QDateTime::currentDateTime();
     for (const AlarmEvent &event : m_watch.tick(now))
         act(event, wallNow.addMSecs(event.timeMs - now));
+    armClock(now);
 }
 
 void AlarmActions::act(const AlarmEvent &event, const QDateTime &time)

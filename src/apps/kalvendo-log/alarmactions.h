@@ -38,10 +38,12 @@ public:
 private:
     void act(const AlarmEvent &event, const QDateTime &time);
     void clockTick();
+    void armClock(qint64 nowMs);
 
     AlarmWatch m_watch;
     Publish m_publish;
     Tell m_tell;
     std::unique_ptr<AlarmProgram> m_program;
     QTimer m_tick;
+    qint64 m_armedForMs = 0; // when m_tick is set to go off
 };

@@ -3,6 +3,7 @@
 
 #include "core/link/meterframe.h"
 
+#include <algorithm>
 #include <utility>
 
 AlarmWatch::AlarmWatch(QList<AlarmRule> rules, const QStringList &meters, qint64 startMs)
@@ -48,11 +49,12 @@ QList<AlarmEvent> AlarmWatch::reading(
 {
     QList<AlarmEvent> events;
     MeterStates &states = statesOf(meter, arrivalMs);
+    const std::optional<BaseValue> shown = baseValue(reading);
     for (qsizetype i = 0; i < m_rules.size(); ++i) {
         std::optional<ConditionState> &state = states.byRule[std::size_t(i)];
         if (!state)
             continue;
-        const ConditionState::Change change = state->reading(reading, arrivalMs);
+        const ConditionState::Change change = state->reading(reading, shown, arrivalMs);
         const bool silence = m_rules[i].condition.kind == ConditionKind::Silent;
         if (change.raised) {
             AlarmEvent e = event(i, meter, AlarmChange::Raised, arrivalMs);
@@ -70,6 +72,16 @@ QList<AlarmEvent> AlarmWatch::reading(
         }
     }
     return events;
+}
+
+std::optional<qint64> AlarmWatch::nextDueMs() const
+{
+    std::optional<qint64> next;
+    for (const MeterStates &states : m_meters)
+        for (const std::optional<ConditionState> &state : states.byRule)
+            if (const std::optional<qint64> due = state ? state->dueMs() : std::nullopt)
+                next = next ? std::min(*next, *due) : *due;
+    return next;
 }
 
 QList<AlarmEvent> AlarmWatch::tick(qint64 nowMs)

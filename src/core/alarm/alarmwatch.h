@@ -43,6 +43,9 @@ public:
     // The `for` delays and silences that have run out by now: rules in order, then meters in
     // the order they became known.
     QList<AlarmEvent> tick(qint64 nowMs);
+    // When the next tick has something to raise, unless a reading comes first: the earliest
+    // end of a pending `for` or of a silence. None when no tick can raise anything now.
+    std::optional<qint64> nextDueMs() const;
 
 private:
     struct MeterStates {

@@ -10,11 +10,11 @@ namespace {
 // Between: not met, but not back past the hysteresis either. Unknown: no value to judge.
 enum class Verdict { Meets, Clears, Between, Unknown };
 
-Verdict judge(const AlarmCondition &c, const MeterReading &reading)
+Verdict judge(
+    const AlarmCondition &c, const MeterReading &reading, const std::optional<BaseValue> &shown)
 {
     if (c.kind == ConditionKind::Overload)
         return reading.overload ? Verdict::Meets : Verdict::Clears;
-    const std::optional<BaseValue> shown = baseValue(reading);
     if (!shown || shown->unit != c.unit)
         return Verdict::Unknown;
     const double v = shown->value;
@@ -53,6 +53,12 @@ ConditionState::ConditionState(AlarmCondition condition, qint64 sinceMs)
 
 ConditionState::Change ConditionState::reading(const MeterReading &reading, qint64 arrivalMs)
 {
+    return this->reading(reading, baseValue(reading), arrivalMs);
+}
+
+ConditionState::Change ConditionState::reading(
+    const MeterReading &reading, const std::optional<BaseValue> &shown, qint64 arrivalMs)
+{
     Change change;
     if (m_condition.kind == ConditionKind::Silent) {
         change.raised = !m_raised && arrivalMs - m_lastArrivalMs >= m_condition.silenceMs;
@@ -61,7 +67,7 @@ ConditionState::Change ConditionState::reading(const MeterReading &reading, qint
         m_lastArrivalMs = arrivalMs;
         return change;
     }
-    switch (judge(m_condition, reading)) {
+    switch (judge(m_condition, reading, shown)) {
     case Verdict::Meets:
         if (m_raised)
             break;
@@ -102,4 +108,15 @@ bool ConditionState::tick(qint64 nowMs)
     m_pending = false;
     m_raised = true;
     return true;
+}
+
+std::optional<qint64> ConditionState::dueMs() const
+{
+    if (m_raised)
+        return std::nullopt;
+    if (m_condition.kind == ConditionKind::Silent)
+        return m_lastArrivalMs + m_condition.silenceMs;
+    if (m_pending)
+        return m_pendingSinceMs + m_condition.forMs;
+    return std::nullopt;
 }

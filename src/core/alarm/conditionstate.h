@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 struct MeterReading;
 
 // One condition watched on the readings of one meter: raised once, when it has held for its
@@ -36,8 +38,14 @@ public:
     ConditionState(AlarmCondition condition, qint64 sinceMs);
 
     Change reading(const MeterReading &reading, qint64 arrivalMs);
+    // The same with the reading's value in its base unit already worked out (baseValue), as
+    // the caller of many conditions on one reading does once.
+    Change reading(
+        const MeterReading &reading, const std::optional<BaseValue> &shown, qint64 arrivalMs);
     // Whether it was raised now: a `for` that has held long enough, or a silence.
     bool tick(qint64 nowMs);
+    // When a tick would raise it if no reading came first; none when no tick can.
+    std::optional<qint64> dueMs() const;
 
     bool isRaised() const { return m_raised; }
     // The last reading that met the condition, as the display showed it.

@@ -463,8 +463,10 @@ void TestAlarms::forRaisedOnTick()
         return watch.reading(r.meter, r.reading, ms);
     };
 
+    QCOMPARE(watch.nextDueMs(), std::nullopt); // nothing pending: no tick needed
     QVERIFY(feed("11.7V", 0).isEmpty());
     QVERIFY(feed("11.6V", 500).isEmpty());
+    QCOMPARE(watch.nextDueMs(), std::optional<qint64>(2000)); // from the first that met it
     QVERIFY(watch.tick(1999).isEmpty());
     const QList<AlarmEvent> raised = watch.tick(2000);
     QCOMPARE(raised.size(), 1);
@@ -475,6 +477,7 @@ void TestAlarms::forRaisedOnTick()
     QCOMPARE(raised[0].unit, QStringLiteral("V"));
     QCOMPARE(raised[0].timeMs, qint64(2000));
     QCOMPARE(raised[0].condition, QStringLiteral("below 11.8V for 2s"));
+    QCOMPARE(watch.nextDueMs(), std::nullopt);
     QVERIFY(watch.tick(3000).isEmpty());
 
     const QList<AlarmEvent> cleared = feed("11.9V", 3500);
@@ -500,6 +503,7 @@ void TestAlarms::silence()
     };
 
     // Neither meter has sent anything yet: both fall silent, once each.
+    QCOMPARE(watch.nextDueMs(), std::optional<qint64>(5000));
     QVERIFY(watch.tick(4999).isEmpty());
     const QList<AlarmEvent> raised = watch.tick(5000);
     QCOMPARE(raised.size(), 2);
@@ -513,6 +517,7 @@ void TestAlarms::silence()
     QCOMPARE(alarmMarks(cleared), QStringLiteral("q-"));
     QCOMPARE(cleared[0].meter, QStringLiteral("m1"));
     QCOMPARE(cleared[0].valueText, QStringLiteral("1.0"));
+    QCOMPARE(watch.nextDueMs(), std::optional<qint64>(12000)); // m2 is still silent
     QVERIFY(watch.tick(11999).isEmpty());
     QCOMPARE(alarmMarks(watch.tick(12000)), QStringLiteral("q+"));
 
