@@ -2,6 +2,8 @@
 // The alarms of kalvendo-log: the grammar of --alarm, --start-when and --stop-when with its
 // messages, the readings' values in base units, the alarms raised and cleared by readings and
 // ticks, and the triggered recording with its readings from before the start.
+#include "testframes.h"
+
 #include "core/alarm/alarmrule.h"
 #include "core/alarm/alarmwatch.h"
 #include "core/alarm/baseunit.h"
@@ -13,15 +15,6 @@
 #include <cmath>
 
 namespace {
-
-MeterFrame frame(std::initializer_list<int> bytes)
-{
-    MeterFrame f{};
-    int i = 0;
-    for (const int b : bytes)
-        f[std::size_t(i++)] = std::uint8_t(b);
-    return f;
-}
 
 // A reading as the display shows it, the digits, decimals and sign as decodeFrame fills them:
 // "12.345V", "-0480.0mV", ".OLV" (overloaded). "6V@m2" is a reading of meter m2; without
@@ -333,16 +326,16 @@ void TestAlarms::baseValues_data()
     QTest::addColumn<double>("value");
 
     // 480.00 mV and 0.4800 V are one value, whichever range shows it.
-    QTest::newRow("millivolts") << frame({1, 4, 0, 4, 8, 0, 0, 0}) << "V" << 0.48;
-    QTest::newRow("volts") << frame({0, 2, 0, 0, 4, 8, 0, 0}) << "V" << 0.48;
-    QTest::newRow("kiloohms") << frame({1, 10, 0, 4, 7, 0, 0, 0}) << "Ohm" << 4700.0;
-    QTest::newRow("microamperes") << frame({0, 13, 0, 0, 1, 2, 3, 4}) << "A" << 1.234e-5;
-    QTest::newRow("nanofarads") << frame({0, 12, 0, 0, 4, 7, 0, 0}) << "F" << 4.7e-8;
-    QTest::newRow("megahertz") << frame({6, 7, 0, 1, 0, 0, 0, 0}) << "Hz" << 1e6;
-    QTest::newRow("negative dBm") << frame({0, 1, 0x20, 0, 1, 0, 5, 0}) << "dBm" << -10.5;
-    QTest::newRow("duty cycle") << frame({0, 8, 0, 0, 5, 0, 0, 0}) << "%" << 50.0;
-    QTest::newRow("unknown range") << frame({2, 7, 0, 0, 0, 1, 2, 3}) << "" << 0.0;
-    QTest::newRow("overloaded") << frame({2, 0x2A, 0, 0, 1, 5, 0, 0}) << "" << 0.0;
+    QTest::newRow("millivolts") << frameOf({1, 4, 0, 4, 8, 0, 0, 0}) << "V" << 0.48;
+    QTest::newRow("volts") << frameOf({0, 2, 0, 0, 4, 8, 0, 0}) << "V" << 0.48;
+    QTest::newRow("kiloohms") << frameOf({1, 10, 0, 4, 7, 0, 0, 0}) << "Ohm" << 4700.0;
+    QTest::newRow("microamperes") << frameOf({0, 13, 0, 0, 1, 2, 3, 4}) << "A" << 1.234e-5;
+    QTest::newRow("nanofarads") << frameOf({0, 12, 0, 0, 4, 7, 0, 0}) << "F" << 4.7e-8;
+    QTest::newRow("megahertz") << frameOf({6, 7, 0, 1, 0, 0, 0, 0}) << "Hz" << 1e6;
+    QTest::newRow("negative dBm") << frameOf({0, 1, 0x20, 0, 1, 0, 5, 0}) << "dBm" << -10.5;
+    QTest::newRow("duty cycle") << frameOf({0, 8, 0, 0, 5, 0, 0, 0}) << "%" << 50.0;
+    QTest::newRow("unknown range") << frameOf({2, 7, 0, 0, 0, 1, 2, 3}) << "" << 0.0;
+    QTest::newRow("overloaded") << frameOf({2, 0x2A, 0, 0, 1, 5, 0, 0}) << "" << 0.0;
 }
 
 void TestAlarms::baseValues()

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "testframes.h"
+
 #include "core/logger/intervalstats.h"
 #include "core/logger/logformat.h"
 #include "core/logger/logoptions.h"
@@ -9,15 +11,6 @@
 #include <QTest>
 
 namespace {
-
-MeterFrame frame(std::initializer_list<int> bytes)
-{
-    MeterFrame f{};
-    int i = 0;
-    for (const int b : bytes)
-        f[std::size_t(i++)] = std::uint8_t(b);
-    return f;
-}
 
 const QDateTime kArrival(QDate(2012, 5, 14), QTime(7, 3, 31, 600));
 
@@ -64,14 +57,14 @@ void TestLogFormat::lines_data()
     const QString rest
         = QStringLiteral(R"("overload":false,"auto":true,"hold":false,"rel":false,"minmax":"")");
     QTest::newRow("plain DC volts")
-        << frame({1, 2, 0, 1, 2, 3, 4, 5})
+        << frameOf({1, 2, 0, 1, 2, 3, 4, 5})
         << "7," + t + ",DC Spannung,12.345,V,12.345,false,true,false,false,"
         << R"({"nr":7,"time":")" + t
             + R"(","function":"DC Spannung","value_text":"12.345","unit":"V","value":12.345,)"
             + rest + "}"
         << "7\tDC Spannung\t12.345\tV\t14.05.2012\\07:03:31";
     QTest::newRow("negative, leading zeros")
-        << frame({2, 2, 0x20, 0, 1, 2, 3, 4})
+        << frameOf({2, 2, 0x20, 0, 1, 2, 3, 4})
         << "7," + t + ",DC Spannung,-012.34,V,-12.34,false,true,false,false,"
         << R"({"nr":7,"time":")" + t
             + R"(","function":"DC Spannung","value_text":"-012.34","unit":"V","value":-12.34,)"
@@ -79,33 +72,33 @@ void TestLogFormat::lines_data()
         << "7\tDC Spannung\t-012.34\tV\t14.05.2012\\07:03:31";
     // 3 * 0.1 is 0.30000000000000004 in floating point; the value comes from the text.
     QTest::newRow("tenths, no binary rounding")
-        << frame({3, 2, 0, 0, 0, 0, 0, 3})
+        << frameOf({3, 2, 0, 0, 0, 0, 0, 3})
         << "7," + t + ",DC Spannung,0000.3,V,0.3,false,true,false,false,"
         << R"({"nr":7,"time":")" + t
             + R"(","function":"DC Spannung","value_text":"0000.3","unit":"V","value":0.3,)" + rest
             + "}"
         << "7\tDC Spannung\t0000.3\tV\t14.05.2012\\07:03:31";
     QTest::newRow("negative zero is zero")
-        << frame({0, 2, 0x20, 0, 0, 0, 0, 0})
+        << frameOf({0, 2, 0x20, 0, 0, 0, 0, 0})
         << "7," + t + ",DC Spannung,-0.0000,V,0,false,true,false,false,"
         << R"({"nr":7,"time":")" + t
             + R"(","function":"DC Spannung","value_text":"-0.0000","unit":"V","value":0,)" + rest
             + "}"
         << "7\tDC Spannung\t-0.0000\tV\t14.05.2012\\07:03:31";
     QTest::newRow("overload, HOLD, manual, REL, MAX-MIN")
-        << frame({2, 0x6A, 0x17, 0, 1, 5, 0, 0})
+        << frameOf({2, 0x6A, 0x17, 0, 1, 5, 0, 0})
         << "7," + t + ",Widerstand,.OL,kOhm,,true,false,true,true,MAX-MIN"
         << R"({"nr":7,"time":")" + t
             + R"(","function":"Widerstand","value_text":".OL","unit":"kOhm","value":null,"overload":true,"auto":false,"hold":true,"rel":true,"minmax":"MAX-MIN"})"
         << "7\tWiderstand\t.OL\tkOhm\t14.05.2012\\07:03:31";
     QTest::newRow("no decimals, MAX")
-        << frame({5, 12, 0x01, 0, 1, 2, 3, 4})
+        << frameOf({5, 12, 0x01, 0, 1, 2, 3, 4})
         << "7," + t + ",Kapazitaet,01234,uF,1234,false,true,false,false,MAX"
         << R"({"nr":7,"time":")" + t
             + R"(","function":"Kapazitaet","value_text":"01234","unit":"uF","value":1234,"overload":false,"auto":true,"hold":false,"rel":false,"minmax":"MAX"})"
         << "7\tKapazitaet\t01234\tuF\t14.05.2012\\07:03:31";
     // A function without this range: the log names no measurement, but keeps the digits.
-    QTest::newRow("unknown range, MIN") << frame({2, 7, 0x22, 0, 0, 1, 2, 3})
+    QTest::newRow("unknown range, MIN") << frameOf({2, 7, 0x22, 0, 0, 1, 2, 3})
                                         << "7," + t + ",,-00123,,-123,false,true,false,false,MIN"
                                         << R"({"nr":7,"time":")" + t
             + R"(","function":"","value_text":"-00123","unit":"","value":-123,"overload":false,"auto":true,"hold":false,"rel":false,"minmax":"MIN"})"
@@ -177,15 +170,15 @@ void TestLogFormat::intervalSummary()
     IntervalStats stats;
     QVERIFY(stats.isEmpty());
     // 50.000V: 1.000, an overload, 3.000, then 500.00mV, then 50.000V again with 2.000.
-    stats.add(logged(1, frame({1, 2, 0, 0, 1, 0, 0, 0})));
-    stats.add(logged(2, frame({1, 0x22, 0, 0, 9, 9, 9, 9})));
-    stats.add(logged(3, frame({1, 2, 0, 0, 3, 0, 0, 0})));
-    stats.add(logged(4, frame({1, 4, 0, 0, 0, 0, 0, 7})));
+    stats.add(logged(1, frameOf({1, 2, 0, 0, 1, 0, 0, 0})));
+    stats.add(logged(2, frameOf({1, 0x22, 0, 0, 9, 9, 9, 9})));
+    stats.add(logged(3, frameOf({1, 2, 0, 0, 3, 0, 0, 0})));
+    stats.add(logged(4, frameOf({1, 4, 0, 0, 0, 0, 0, 7})));
     IntervalSummary s = stats.summary();
     QCOMPARE(s.count, 1); // the last is of another function
     QCOMPARE(s.min, QStringLiteral("0.07"));
     QCOMPARE(s.mean, QStringLiteral("0.07"));
-    stats.add(logged(5, frame({1, 2, 0x20, 0, 2, 0, 0, 0})));
+    stats.add(logged(5, frameOf({1, 2, 0x20, 0, 2, 0, 0, 0})));
     QCOMPARE(stats.last().nr, 5);
     s = stats.summary();
     QCOMPARE(s.count, 4); // the overload counts, but has no value
@@ -199,12 +192,12 @@ void TestLogFormat::intervalSummary()
     stats.clear();
     QVERIFY(stats.isEmpty());
     for (int i = 0; i < 3; ++i)
-        stats.add(logged(i, frame({3, 2, 0, 0, 0, 0, 0, 1})));
+        stats.add(logged(i, frameOf({3, 2, 0, 0, 0, 0, 0, 1})));
     QCOMPARE(stats.summary().mean, QStringLiteral("0.1"));
 
     // Only overloads: no extremes, and null in JSON.
     stats.clear();
-    stats.add(logged(9, frame({1, 0x22, 0, 0, 0, 0, 0, 0})));
+    stats.add(logged(9, frameOf({1, 0x22, 0, 0, 0, 0, 0, 0})));
     s = stats.summary();
     QCOMPARE(s.count, 1);
     QVERIFY(s.min.isEmpty() && s.max.isEmpty() && s.mean.isEmpty());
@@ -323,7 +316,7 @@ void TestLogFormat::helpText()
 
 void TestLogFormat::meterColumns()
 {
-    LoggedReading r = logged(3, frame({1, 2, 0, 1, 2, 3, 4, 5}));
+    LoggedReading r = logged(3, frameOf({1, 2, 0, 1, 2, 3, 4, 5}));
     r.meter = QStringLiteral("volt");
     QVERIFY(readingLine(LogFormat::Csv, r, m_forms).startsWith(QStringLiteral("volt,3,")));
     QVERIFY(readingLine(LogFormat::JsonLines, r, m_forms)
@@ -340,7 +333,7 @@ void TestLogFormat::meterColumns()
 // With alarms watched, csv and JSON Lines end with the marks; an alarm's published change.
 void TestLogFormat::alarmColumn()
 {
-    LoggedReading r = logged(3, frame({1, 2, 0, 1, 2, 3, 4, 5}));
+    LoggedReading r = logged(3, frameOf({1, 2, 0, 1, 2, 3, 4, 5}));
     r.alarm = QStringLiteral("hoch+ tief-");
     QVERIFY(
         readingLine(LogFormat::Csv, r, m_forms).endsWith(QStringLiteral(",false,,hoch+ tief-")));
@@ -438,18 +431,19 @@ void TestLogFormat::lineProtocol_data()
     QTest::addColumn<QString>("tags"); // key=value, sorted
     QTest::addColumn<QString>("fields");
     QTest::newRow("a function name with a space")
-        << frame({1, 2, 0, 1, 2, 3, 4, 5}) << QString() << "function=DC Spannung meter=meter unit=V"
+        << frameOf({1, 2, 0, 1, 2, 3, 4, 5}) << QString()
+        << "function=DC Spannung meter=meter unit=V"
         << "auto=true hold=false nr=7i overload=false rel=false value=12.345 value_text=12.345";
     QTest::newRow("a sign, a meter with a dash")
-        << frame({2, 2, 0x20, 0, 1, 2, 3, 4}) << "amp-1"
+        << frameOf({2, 2, 0x20, 0, 1, 2, 3, 4}) << "amp-1"
         << "function=DC Spannung meter=amp-1 unit=V"
         << "auto=true hold=false nr=7i overload=false rel=false value=-12.34 value_text=-012.34";
     QTest::newRow("overload: no value")
-        << frame({2, 0x6A, 0x17, 0, 1, 5, 0, 0}) << QString()
+        << frameOf({2, 0x6A, 0x17, 0, 1, 5, 0, 0}) << QString()
         << "function=Widerstand meter=meter unit=kOhm"
         << "auto=false hold=true nr=7i overload=true rel=true value_text=.OL";
     QTest::newRow("an unknown code: no empty tags")
-        << frame({2, 7, 0x22, 0, 0, 1, 2, 3}) << QString() << "meter=meter"
+        << frameOf({2, 7, 0x22, 0, 0, 1, 2, 3}) << QString() << "meter=meter"
         << "auto=true hold=false nr=7i overload=false rel=false value=-123 value_text=-00123";
 }
 
@@ -483,7 +477,7 @@ void TestLogFormat::lineProtocol()
 
 void TestLogFormat::publishedReading()
 {
-    LoggedReading r = logged(7, frame({1, 2, 0, 1, 2, 3, 4, 5}));
+    LoggedReading r = logged(7, frameOf({1, 2, 0, 1, 2, 3, 4, 5}));
     const QDateTime run(QDate(2012, 5, 14), QTime(6, 0));
     const QString json = readingLine(LogFormat::JsonLines, r, m_forms);
     // The JSON Lines object with the meter first and the run last.
