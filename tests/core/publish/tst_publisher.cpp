@@ -52,10 +52,13 @@ public:
         isConnected = false;
         emit disconnected();
     }
+    // Acknowledges what was sent before the call. An acknowledgement may send more, which
+    // grows the list under the loop: hence by index, up to the count at the start.
     void ackAll()
     {
-        for (const Sent &s : std::as_const(sent))
-            emit acknowledged(s.id);
+        const qsizetype count = sent.size();
+        for (qsizetype i = 0; i < count; ++i)
+            emit acknowledged(sent.at(i).id);
     }
     QList<QByteArray> readings() const
     {
