@@ -144,8 +144,8 @@ std::optional<int> LogSession::startPublishing(QString *error)
         tell(warning);
     for (const auto &meter : m_meters) {
         meter->client = std::make_unique<MosquittoClient>();
-        const QString name = meter->name.isEmpty() ? QStringLiteral("meter") : meter->name;
-        meter->publisher = std::make_unique<MeterPublisher>(settings, name, *meter->client);
+        meter->publisher
+            = std::make_unique<MeterPublisher>(settings, meterName(meter->name), *meter->client);
         if (!meter->publisher->open(error))
             return 1;
         connect(meter->publisher.get(), &MeterPublisher::refused, this,
@@ -160,7 +160,7 @@ void LogSession::startAlarms()
 {
     QStringList names;
     for (const auto &meter : m_meters)
-        names << (meter->name.isEmpty() ? QStringLiteral("meter") : meter->name);
+        names << meterName(meter->name);
     const auto publish
         = [this, names](const QString &meter, const QString &alarm, const QByteArray &message) {
               const qsizetype index = names.indexOf(meter);

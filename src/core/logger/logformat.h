@@ -35,9 +35,13 @@ LoggedReading loggedReading(
     qint64 nr, const QDateTime &time, const MeterReading &reading, const QString &meter = {});
 
 // The meter's name where a line or a message must name one and none was given.
+inline QString meterName(const QString &given)
+{
+    return given.isEmpty() ? QStringLiteral("meter") : given;
+}
 inline QString meterName(const LoggedReading &reading)
 {
-    return reading.meter.isEmpty() ? QStringLiteral("meter") : reading.meter;
+    return meterName(reading.meter);
 }
 
 // The value text read as a plain decimal number: "-012.34" gives "-12.34", "0.0000" gives

@@ -184,7 +184,7 @@ QString unknownMeter(const LogOptions &o)
     for (const MeterPort &m : o.meters)
         names << m.name;
     if (names.isEmpty())
-        names << QStringLiteral("meter");
+        names << meterName(QString());
     const auto unknown
         = [&](const QString &meter) { return !meter.isEmpty() && !names.contains(meter); };
     for (const AlarmRule &rule : o.alarms)
